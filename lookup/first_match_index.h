@@ -1,0 +1,74 @@
+// Answers many lookups from one read of the data file. The index holds, for
+// every key range, the region of the first record in file order that covers
+// it, exactly as a fresh scan would find it; keys that no record before the
+// first malformed one covers carry the failure that scan would raise.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_source.h"
+#include "io_failure.h"
+#include <optional>
+
+namespace pevro {
+
+class ByteStream;
+
+class FirstMatchIndex {
+ public:
+  static constexpr std::uint32_t kNoRegion = UINT32_MAX;
+
+  // Reads every record up to the end, the first malformed record, or the
+  // first read error.
+  static FirstMatchIndex build(ByteStream& stream);
+
+  struct Hit {
+    std::uint32_t region = kNoRegion;     // index into regions(), or kNoRegion
+    const IoFailure* failure = nullptr;  // when not covered and the read failed
+  };
+  Hit find(std::int32_t key) const;
+
+  std::string_view region(std::uint32_t id) const { return regions_[id]; }
+  std::size_t region_count() const { return regions_.size(); }
+  std::size_t segment_count() const { return starts_.size(); }
+  std::size_t record_count() const { return records_read_; }
+  const IoFailure* tail_failure() const { return tail_failure_ ? &*tail_failure_ : nullptr; }
+
+ private:
+  // Disjoint segments sorted by start: [starts_[i], ends_[i]] -> region_of_[i].
+  std::vector<std::int32_t> starts_;
+  std::vector<std::int32_t> ends_;
+  std::vector<std::uint32_t> region_of_;
+  std::vector<std::string> regions_;
+  std::size_t records_read_ = 0;
+  std::optional<IoFailure> tail_failure_;
+};
+
+// One query of a batch, answered as the window's query would answer it.
+struct BatchAnswer {
+  enum class Kind { kRejected, kDataFileMissing, kFound, kNotFound, kIoFailure };
+  Kind kind = Kind::kRejected;
+  std::uint32_t region = FirstMatchIndex::kNoRegion;  // kFound
+  const IoFailure* failure = nullptr;                 // kIoFailure
+};
+
+// The data file as a batch sees it: found and read once, then asked many
+// times. A missing file or a failed open is remembered and answered per
+// query, after the input check, as the window would.
+class BatchLookup {
+ public:
+  explicit BatchLookup(DataFileSystem& files);
+  BatchAnswer answer(std::string_view input) const;
+  const FirstMatchIndex& index() const { return index_; }
+
+ private:
+  enum class State { kLoaded, kMissing, kOpenFailed };
+  State state_ = State::kMissing;
+  std::optional<IoFailure> open_failure_;
+  FirstMatchIndex index_;
+};
+
+}  // namespace pevro

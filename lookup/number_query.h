@@ -1,0 +1,47 @@
+// The number query: from the typed text to one of five outcomes, acting on
+// the window only through WindowServices.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "byte_source.h"
+
+namespace pevro {
+
+// What the query needs from the window. Field texts are raw GBK bytes as
+// they stand in the data file ("未知" included, in GBK); message texts are
+// UTF-8.
+class WindowServices {
+ public:
+  virtual ~WindowServices() = default;
+  virtual std::string input_text() = 0;
+  virtual void select_and_focus_input() = 0;
+  virtual void show_message(std::string_view text, std::string_view caption) = 0;
+  virtual void show_result(std::string_view province, std::string_view city,
+                           std::string_view area_code, std::string_view card_type) = 0;
+};
+
+// The fifth outcome, an I/O failure, leaves the query as an IoFailure.
+enum class QueryOutcome { kRejected, kDataFileMissing, kFound, kNotFound };
+
+inline constexpr std::int32_t kSmallestNumber = 1'000'000;
+inline constexpr std::size_t kKeyLength = 7;
+
+// The input check: the whole text's value must be at least 1,000,000.
+bool is_acceptable_number(std::string_view input) noexcept;
+// The lookup key: the value of the first seven bytes.
+std::int32_t lookup_key(std::string_view input) noexcept;
+
+// Runs one query. Throws IoFailure (after closing the file) when the open, a
+// read or the close fails; results already shown stay shown.
+QueryOutcome run_number_query(WindowServices& window, DataFileSystem& files);
+
+// The scan alone: opens nothing, reads `stream`'s records until the first
+// covering one. Returns true and fills `region` on a match; throws IoFailure
+// on a malformed record or read error before that.
+class ByteStream;
+bool scan_for_key(ByteStream& stream, std::int32_t key, std::string& region);
+
+}  // namespace pevro

@@ -1,0 +1,60 @@
+// Reads range records from the data file, byte for byte by the file's rules:
+// whitespace-separated number tokens of at most 32 bytes, a region text that
+// runs to the end of its line, and 0x1A as an end of file wherever it stands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "byte_stream.h"
+
+namespace pevro {
+
+inline constexpr unsigned char kEndOfFileMark = 0x1A;
+inline constexpr std::size_t kMaxNumberToken = 32;
+
+struct NumberRead {
+  std::int32_t value = 0;
+  int failure = 0;  // 0, or the I/O code the read failed with (106)
+  bool ok() const { return failure == 0; }
+};
+
+struct RangeRecord {
+  std::int32_t low = 0;
+  std::int32_t high = 0;
+  std::string region;  // raw bytes (GBK), starting with the space after `high`
+  int failure = 0;     // code of the last of the three reads that failed, or 0
+  bool covers(std::int32_t key) const { return low <= key && key <= high; }
+};
+
+class RangeReader {
+ public:
+  explicit RangeReader(ByteStream& stream) : stream_(stream) {}
+
+  // True when no byte remains or the next byte is 0x1A. Consumes nothing.
+  bool at_end();
+  // True when only whitespace (bytes up to 0x20) remains before the end.
+  // Passes over that whitespace, which the next number read would skip
+  // anyway; trailing line ends therefore never make a record of their own.
+  bool at_end_of_records();
+
+  // Skips whitespace and converts the next token. At the end of the file the
+  // read yields 0 and counts as clean.
+  NumberRead read_number();
+  // Collects the rest of the line into `out` (appending), or just passes over
+  // it when `out` is null. Stops before LF, before CR LF, before 0x1A, or at
+  // the end; drops a CR that is not followed by LF.
+  void read_region_text(std::string* out);
+
+  // low, high, region; `failure` carries the last failed read's code.
+  RangeRecord read_record();
+
+  // Source offset of the next unread byte.
+  std::uint64_t offset() const { return stream_.offset(); }
+
+ private:
+  ByteStream& stream_;
+};
+
+}  // namespace pevro

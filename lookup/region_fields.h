@@ -1,0 +1,21 @@
+// Cuts a region text into the four result fields at its first four spaces.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pevro {
+
+struct RegionFields {
+  std::string province;   // 省份
+  std::string city;       // 城市
+  std::string area_code;  // 区号
+  std::string card_type;  // 卡型
+  friend bool operator==(const RegionFields&, const RegionFields&) = default;
+};
+
+// Bytes before the first space are dropped; each of the first four spaces
+// starts the next field; later spaces belong to the card type.
+RegionFields split_region_text(std::string_view region);
+
+}  // namespace pevro

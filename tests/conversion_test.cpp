@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "number_conversion.h"
+
+namespace pevro {
+namespace {
+
+struct Case {
+  std::string text;
+  std::int32_t value;
+  bool clean;
+};
+
+// Readable names in test listings.
+void PrintTo(const Case& c, std::ostream* os) { *os << "\"" << c.text << "\""; }
+
+class ConversionTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ConversionTest, GivesValueAndCleanFlag) {
+  const Case& c = GetParam();
+  const Conversion result = convert_number(c.text);
+  EXPECT_EQ(result.value, c.value) << '"' << c.text << '"';
+  EXPECT_EQ(result.clean, c.clean) << '"' << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConversionTest,
+    ::testing::Values(
+        // nothing to convert
+        Case{"", 0, false}, Case{"   ", 0, false}, Case{"+", 0, false}, Case{"-", 0, false},
+        Case{"  -", 0, false}, Case{"+-5", 0, false}, Case{"\t1300000", 0, false},
+        Case{"abc1391234", 0, false},
+        // decimal, clean and early stops (value unsigned, sign not applied)
+        Case{"1300000", 1300000, true}, Case{"0", 0, true}, Case{"00000001234567", 1234567, true},
+        Case{"  +1000000", 1000000, true}, Case{"-1391234", -1391234, true},
+        Case{"13912345678", 1391234567, false}, Case{" 13912345678", 1391234567, false},
+        Case{"1391234abc", 1391234, false}, Case{"-1391234a", 1391234, false}, Case{"-12a", 12, false},
+        Case{"13O0000", 13, false}, Case{"1300000 ", 1300000, false},
+        // the 32-bit edges
+        Case{"2147483647", 2147483647, true}, Case{"2147483648", INT32_MIN, false},
+        Case{"2147483649", -2147483647, false}, Case{"-2147483648", INT32_MIN, true},
+        Case{"-2147483649", 2147483647, false}, Case{"21474836480", INT32_MIN, false},
+        Case{"4294967295", 429496729, false},
+        // hexadecimal markers
+        Case{"$F4240", 1000000, true}, Case{"x1391234", 20517428, true}, Case{"x139123", 1282339, true},
+        Case{"xabc", 2748, true}, Case{"X10", 16, true}, Case{"0x10", 16, true}, Case{"0X1f", 31, true},
+        Case{"-$10", -16, true}, Case{"$FFFFFFFF", -1, true}, Case{"$7FFFFFFF", 2147483647, true},
+        Case{"$FFFFFFFFF", -1, false}, Case{"$", 0, false}, Case{"0x", 0, false}, Case{"-x", 0, false},
+        Case{"$G", 0, false}, Case{"$12G", 18, false}, Case{"0y5", 0, false}));
+
+TEST(ConversionStopTest, NamesTheRuleThatFired) {
+  EXPECT_EQ(convert_number("").stop, ConversionStop::kEmpty);
+  EXPECT_EQ(convert_number(" -").stop, ConversionStop::kNoDigits);
+  EXPECT_EQ(convert_number("12a").stop, ConversionStop::kBadCharacter);
+  EXPECT_EQ(convert_number("13912345678").stop, ConversionStop::kTooLarge);
+  EXPECT_EQ(convert_number("$").stop, ConversionStop::kNoHexDigits);
+  EXPECT_EQ(convert_number("2147483648").stop, ConversionStop::kEnd);
+}
+
+}  // namespace
+}  // namespace pevro
