@@ -1,0 +1,57 @@
+#include "data_stats.h"
+
+#include <algorithm>
+
+#include "byte_stream.h"
+#include "coverage.h"
+#include "default_data.h"
+#include "gbk_text.h"
+#include "io_failure.h"
+#include "range_reader.h"
+#include "region_fields.h"
+
+namespace pevro::tools {
+
+DataStats data_stats(ByteSource& source) {
+  DataStats stats;
+  ByteStream stream(source);
+  RangeReader reader(stream);
+  Coverage coverage;
+  // Region texts repeat; their fields are decoded once each.
+  std::map<std::string, std::pair<std::string, std::string>> decoded;
+  try {
+    while (!reader.at_end_of_records()) {
+      RangeRecord record = reader.read_record();
+      if (record.failure != 0) {
+        stats.failure = record.failure;
+        stats.failed_record = stats.records + 1;
+        break;
+      }
+      ++stats.records;
+      if (record.low > record.high) continue;
+      auto [it, inserted] = decoded.try_emplace(record.region);
+      if (inserted) {
+        RegionFields fields = split_region_text(record.region);
+        it->second = {gbk_to_utf8(fields.province), gbk_to_utf8(fields.card_type)};
+      }
+      std::int64_t mobile = 0;
+      coverage.add(record.low, record.high, 0, [&](std::int64_t a, std::int64_t b) {
+        a = std::max<std::int64_t>(a, kFirstMobilePrefix);
+        b = std::min<std::int64_t>(b, kLastMobilePrefix);
+        if (a <= b) mobile += b - a + 1;
+      });
+      if (mobile > 0) {
+        stats.mobile_prefixes += mobile;
+        stats.provinces[it->second.first] += mobile;
+        stats.carriers[it->second.second] += mobile;
+      }
+    }
+  } catch (const IoFailure& failure) {
+    stats.failure = failure.code();
+    stats.failed_record = stats.records + 1;
+  }
+  stats.covered_keys = coverage.covered_keys();
+  return stats;
+}
+
+}  // namespace pevro::tools

@@ -1,0 +1,27 @@
+// What a data file answers: how many records, how many keys and 7-digit
+// mobile prefixes they answer for, and how those keys spread over provinces
+// and card types. Counted as queries see the file: the first covering
+// record wins, and nothing after the first malformed record is reached.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "byte_source.h"
+
+namespace pevro::tools {
+
+struct DataStats {
+  std::uint64_t records = 0;          // records read before the end or the first failure
+  int failure = 0;                    // I/O code of the first malformed record, or 0
+  std::uint64_t failed_record = 0;    // its number, 1-based
+  std::int64_t covered_keys = 0;      // distinct keys some record answers for
+  std::int64_t mobile_prefixes = 0;   // of those, keys 1300000..1999999
+  std::map<std::string, std::int64_t> provinces;  // UTF-8 province -> mobile prefixes
+  std::map<std::string, std::int64_t> carriers;   // UTF-8 card type -> mobile prefixes
+};
+
+DataStats data_stats(ByteSource& source);
+
+}  // namespace pevro::tools

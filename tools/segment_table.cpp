@@ -1,0 +1,66 @@
+#include "segment_table.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "text_util.h"
+
+namespace pevro::tools {
+
+SegmentTable SegmentTable::parse(std::istream& in, std::vector<std::string>& errors) {
+  SegmentTable table;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string_view text = line;
+    if (std::size_t hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
+    text = trim(text);
+    if (text.empty()) continue;
+    std::size_t tab = text.find('\t');
+    if (tab == std::string_view::npos) {
+      errors.push_back("line " + std::to_string(number) + ": expected PREFIX<TAB>OPERATOR");
+      continue;
+    }
+    std::string_view prefix = trim(text.substr(0, tab));
+    std::string_view name = trim(text.substr(tab + 1));
+    if (prefix.empty() || prefix.size() > 7 || !all_digits(prefix)) {
+      errors.push_back("line " + std::to_string(number) + ": prefix must be 1 to 7 digits");
+      continue;
+    }
+    if (!is_plain_field(name)) {
+      errors.push_back("line " + std::to_string(number) +
+                       ": operator name must be non-empty UTF-8 without spaces or control characters");
+      continue;
+    }
+    auto same = std::find_if(table.entries_.begin(), table.entries_.end(),
+                             [&](const Entry& e) { return e.prefix == prefix; });
+    if (same != table.entries_.end()) {
+      errors.push_back("line " + std::to_string(number) + ": prefix " + std::string(prefix) +
+                       " is listed twice");
+      continue;
+    }
+    table.entries_.push_back(Entry{std::string(prefix), std::string(name)});
+  }
+  std::stable_sort(table.entries_.begin(), table.entries_.end(),
+                   [](const Entry& a, const Entry& b) { return a.prefix.size() > b.prefix.size(); });
+  return table;
+}
+
+std::optional<SegmentTable> SegmentTable::load(const std::string& path, std::vector<std::string>& errors) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    errors.push_back("cannot open " + path);
+    return std::nullopt;
+  }
+  return parse(in, errors);
+}
+
+std::optional<std::string_view> SegmentTable::operator_for(int prefix) const {
+  const std::string digits = std::to_string(prefix);
+  for (const Entry& e : entries_) {
+    if (digits.compare(0, e.prefix.size(), e.prefix) == 0) return e.name;
+  }
+  return std::nullopt;
+}
+
+}  // namespace pevro::tools
