@@ -303,7 +303,7 @@ CheckSummary check_data(ByteSource& records, ByteSource& raw, FindingSink& sink)
         f.message = std::string("the region text is not valid GBK (") + buf +
                     "); the window shows it garbled";
         cursor.emit(f);
-      } else if (std::string problem = region_shape_problem(region); !problem.empty()) {
+      } else if (std::string problem = high_token.empty() ? "" : region_shape_problem(region); !problem.empty()) {
         Finding f;
         f.severity = Severity::kWarning;
         f.kind = "region_fields";
