@@ -111,14 +111,38 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
     index.ends_.push_back(s.high);
     index.region_of_.push_back(s.region);
   }
+  index.build_buckets();
   return index;
 }
 
+void FirstMatchIndex::build_buckets() {
+  bucket_first_.clear();
+  if (starts_.empty()) return;
+  const std::int64_t first = starts_.front();
+  const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(ends_.back()) - first);
+  // About two buckets per segment.
+  bucket_shift_ = 0;
+  while ((span >> bucket_shift_) > 2 * starts_.size()) ++bucket_shift_;
+  const std::size_t buckets = static_cast<std::size_t>(span >> bucket_shift_) + 1;
+  bucket_first_.resize(buckets + 1);
+  std::size_t segment = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    const std::int64_t bucket_start = first + (static_cast<std::int64_t>(b) << bucket_shift_);
+    while (segment + 1 < starts_.size() && starts_[segment + 1] <= bucket_start) ++segment;
+    bucket_first_[b] = static_cast<std::uint32_t>(segment);
+  }
+  bucket_first_[buckets] = static_cast<std::uint32_t>(starts_.size() - 1);
+}
+
 FirstMatchIndex::Hit FirstMatchIndex::find(std::int32_t key) const {
+  if (starts_.empty() || key < starts_.front() || key > ends_.back()) return {kNoRegion, tail_failure()};
+  // The bucket bounds the search: the answer lies between the last segment
+  // starting at or before this bucket and the one before the next bucket.
+  const auto offset = static_cast<std::uint64_t>(static_cast<std::int64_t>(key) - starts_.front());
+  const std::size_t bucket = static_cast<std::size_t>(offset >> bucket_shift_);
+  const std::int32_t* base = starts_.data() + bucket_first_[bucket];
+  std::size_t n = bucket_first_[bucket + 1] - bucket_first_[bucket] + 1;
   // Branch-light search for the last segment starting at or before `key`.
-  const std::int32_t* base = starts_.data();
-  std::size_t n = starts_.size();
-  if (n == 0 || key < base[0]) return {kNoRegion, tail_failure()};
   while (n > 1) {
     const std::size_t half = n / 2;
     base = base[half] <= key ? base + half : base;

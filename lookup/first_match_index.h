@@ -31,6 +31,11 @@ class FirstMatchIndex {
   };
   Hit find(std::int32_t key) const;
 
+ private:
+  void build_buckets();
+
+ public:
+
   std::string_view region(std::uint32_t id) const { return regions_[id]; }
   std::size_t region_count() const { return regions_.size(); }
   std::size_t segment_count() const { return starts_.size(); }
@@ -42,6 +47,12 @@ class FirstMatchIndex {
   std::vector<std::int32_t> starts_;
   std::vector<std::int32_t> ends_;
   std::vector<std::uint32_t> region_of_;
+  // A coarse table over the key line: bucket b (keys from starts_[0] +
+  // (b << bucket_shift_) on) starts its search at the last segment that
+  // starts at or before the bucket, so a lookup searches a handful of
+  // segments instead of all of them.
+  std::vector<std::uint32_t> bucket_first_;
+  unsigned bucket_shift_ = 0;
   std::vector<std::string> regions_;
   std::size_t records_read_ = 0;
   std::optional<IoFailure> tail_failure_;

@@ -19,7 +19,9 @@ std::int32_t lookup_key(std::string_view input) noexcept {
 
 bool scan_for_key(ByteStream& stream, std::int32_t key, std::string& region) {
   RangeReader reader(stream);
-  while (!reader.at_end_of_records()) {
+  for (;;) {
+    reader.pass_over_plain_records(key);
+    if (reader.at_end_of_records()) return false;
     const NumberRead low = reader.read_number();
     const NumberRead high = reader.read_number();
     const bool covers = low.ok() && high.ok() && low.value <= key && key <= high.value;
@@ -29,7 +31,6 @@ bool scan_for_key(ByteStream& stream, std::int32_t key, std::string& region) {
     if (!low.ok()) throw IoFailure(low.failure);
     if (covers) return true;
   }
-  return false;
 }
 
 QueryOutcome run_number_query(WindowServices& window, DataFileSystem& files) {

@@ -50,6 +50,14 @@ class RangeReader {
   // low, high, region; `failure` carries the last failed read's code.
   RangeRecord read_record();
 
+  // Passes over the records that lie wholly in the buffer, are plainly
+  // formed (decimal bounds of at most nine digits, a line that ends in LF)
+  // and do not cover `key`. Stops before the first record that is anything
+  // else, which the caller then reads by the rules above. The scan spends
+  // nearly all its time here, so this does in one pass what the separate
+  // reads would do in many calls; it consumes exactly what they would.
+  void pass_over_plain_records(std::int32_t key);
+
   // Source offset of the next unread byte.
   std::uint64_t offset() const { return stream_.offset(); }
 

@@ -1,0 +1,84 @@
+#include "bench_data.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+
+#include "gbk_text.h"
+
+namespace pevro::bench {
+namespace {
+
+// A spread of places and carriers, so region texts vary as they do in real
+// files (two to four Chinese characters per field).
+const char* const kPlaces[] = {
+    "北京 北京 010",        "上海 上海 021",          "广东 广州 020",      "广东 深圳 0755",
+    "江苏 南京 025",        "江苏 苏州 0512",         "浙江 杭州 0571",     "四川 成都 028",
+    "湖北 武汉 027",        "陕西 西安 029",          "内蒙古 呼和浩特 0471", "黑龙江 哈尔滨 0451",
+    "新疆 乌鲁木齐 0991",   "广西 南宁 0771",         "云南 西双版纳 0691", "河南 郑州 0371",
+};
+const char* const kCarriers[] = {"中国移动", "中国联通", "中国电信", "中国广电"};
+
+class Cleanup {
+ public:
+  ~Cleanup() {
+    std::error_code ignored;
+    for (const auto& dir : dirs) std::filesystem::remove_all(dir, ignored);
+  }
+  std::vector<std::string> dirs;
+};
+Cleanup cleanup;
+
+BenchFile make_file(int records) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "pevro-bench-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  cleanup.dirs.push_back(pattern);
+
+  BenchFile file;
+  file.folder = pattern;
+  file.path = pattern + "/pevro.dat";
+  std::vector<std::string> regions;
+  for (const char* place : kPlaces) {
+    for (const char* carrier : kCarriers) {
+      std::string gbk;
+      utf8_to_gbk(std::string(" ") + place + " " + carrier, gbk);
+      regions.push_back(gbk);
+    }
+  }
+
+  std::mt19937 rng(static_cast<unsigned>(records));
+  // One record per 7-digit prefix or so, as in real files: 500,000 records
+  // stay below 2,000,000.
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(regions.size()) - 1), gap(0, 7), span(0, 15);
+  std::string text;
+  std::int32_t low = 1'300'000;
+  file.covered_keys.reserve(static_cast<std::size_t>(records));
+  for (int i = 0; i < records; ++i) {
+    const std::int32_t high = low + (span(rng) == 0 ? 1 : 0);
+    text += std::to_string(low) + ' ' + std::to_string(high) + regions[static_cast<std::size_t>(pick(rng))] + "\r\n";
+    file.covered_keys.push_back(low);
+    low = high + 1 + (gap(rng) == 0 ? 1 : 0);
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.path.c_str(), "wb"), &std::fclose);
+  if (!out || std::fwrite(text.data(), 1, text.size(), out.get()) != text.size()) {
+    throw std::runtime_error("cannot write " + file.path);
+  }
+  file.bytes = text.size();
+  return file;
+}
+
+}  // namespace
+
+const BenchFile& bench_file(int records) {
+  static std::map<int, BenchFile> files;
+  auto it = files.find(records);
+  if (it == files.end()) it = files.emplace(records, make_file(records)).first;
+  return it->second;
+}
+
+}  // namespace pevro::bench

@@ -1,0 +1,25 @@
+// Realistic data files for the benchmarks: sorted, disjoint, well-formed
+// records with GBK region texts of typical length and CR LF line ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pevro::bench {
+
+struct BenchFile {
+  std::string folder;  // holds "pevro.dat"
+  std::string path;
+  std::vector<std::int32_t> covered_keys;  // one key inside each record
+  std::uint64_t bytes = 0;
+};
+
+// Written once per record count into a temporary folder, reused by every
+// benchmark in the run and removed at exit.
+const BenchFile& bench_file(int records);
+
+// A key that no record covers (above every range).
+inline constexpr std::int32_t kUncoveredKey = 2'099'999'999;
+
+}  // namespace pevro::bench

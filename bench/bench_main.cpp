@@ -1,0 +1,139 @@
+// Speed of the window's scan against the floor of reading the file at all,
+// and of the command line's index against libphonenumber's geocoder.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bench_data.h"
+#include "byte_stream.h"
+#include "data_file.h"
+#include "first_match_index.h"
+#include "number_query.h"
+
+#ifdef PEVRO_BENCH_GEOCODER
+#include <phonenumbers/geocoding/phonenumber_offline_geocoder.h>
+#include <phonenumbers/phonenumber.pb.h>
+#include <phonenumbers/phonenumberutil.h>
+#include <unicode/locid.h>
+#endif
+
+namespace pevro::bench {
+namespace {
+
+const std::vector<std::int64_t> kRecordCounts = {10'000, 100'000, 500'000};
+
+class SilentWindow final : public WindowServices {
+ public:
+  explicit SilentWindow(std::string input) : input_(std::move(input)) {}
+  std::string input_text() override { return input_; }
+  void select_and_focus_input() override {}
+  void show_message(std::string_view, std::string_view) override {}
+  void show_result(std::string_view p, std::string_view, std::string_view, std::string_view) override {
+    benchmark::DoNotOptimize(p.data());
+  }
+
+ private:
+  std::string input_;
+};
+
+void BM_ScanNotFound(benchmark::State& state) {
+  const BenchFile& file = bench_file(static_cast<int>(state.range(0)));
+  PosixDataFileSystem files(file.folder);
+  SilentWindow window(std::to_string(kUncoveredKey));
+  for (auto _ : state) {
+    if (run_number_query(window, files) != QueryOutcome::kNotFound) state.SkipWithError("key was covered");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
+  state.counters["records"] = static_cast<double>(state.range(0));
+}
+
+// The least any scan can cost: open, read every block, find every line end.
+void BM_LineCountBaseline(benchmark::State& state) {
+  const BenchFile& file = bench_file(static_cast<int>(state.range(0)));
+  std::vector<char> buffer(ByteStream::kDefaultBufferSize);
+  for (auto _ : state) {
+    const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t lines = 0;
+    ssize_t got;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+      const char* p = buffer.data();
+      const char* const end = p + got;
+      while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))))) {
+        ++lines;
+        ++p;
+      }
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
+}
+
+void BM_IndexBuild(benchmark::State& state) {
+  const BenchFile& file = bench_file(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const auto source = open_data_file(file.path);
+    ByteStream stream(*source);
+    const FirstMatchIndex index = FirstMatchIndex::build(stream);
+    benchmark::DoNotOptimize(index.segment_count());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_IndexLookup(benchmark::State& state) {
+  const BenchFile& file = bench_file(static_cast<int>(state.range(0)));
+  const auto source = open_data_file(file.path);
+  ByteStream stream(*source);
+  const FirstMatchIndex index = FirstMatchIndex::build(stream);
+  std::mt19937 rng(1);
+  std::vector<std::int32_t> keys(4096);
+  for (auto& key : keys) key = file.covered_keys[rng() % file.covered_keys.size()];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const FirstMatchIndex::Hit hit = index.find(keys[i++ & 4095]);
+    benchmark::DoNotOptimize(hit.region);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_ScanNotFound)->ArgsProduct({kRecordCounts})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineCountBaseline)->ArgsProduct({kRecordCounts})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexBuild)->ArgsProduct({kRecordCounts})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexLookup)->ArgsProduct({kRecordCounts});
+
+#ifdef PEVRO_BENCH_GEOCODER
+// The peer: one zh_CN description of a random Chinese mobile number, as a
+// geocoding library answers it.
+void BM_GeocoderLookup(benchmark::State& state) {
+  using i18n::phonenumbers::PhoneNumber;
+  const i18n::phonenumbers::PhoneNumberOfflineGeocoder geocoder;
+  const icu::Locale zh_cn("zh", "CN");
+  const BenchFile& file = bench_file(500'000);
+  std::mt19937 rng(1);
+  std::vector<PhoneNumber> numbers(4096);
+  for (auto& number : numbers) {
+    number.set_country_code(86);
+    number.set_national_number(static_cast<std::uint64_t>(file.covered_keys[rng() % file.covered_keys.size()]) *
+                                   10000 + rng() % 10000);
+  }
+  // Warm its lazily loaded tables outside the timing.
+  benchmark::DoNotOptimize(geocoder.GetDescriptionForNumber(numbers[0], zh_cn));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::string description = geocoder.GetDescriptionForNumber(numbers[i++ & 4095], zh_cn);
+    benchmark::DoNotOptimize(description.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GeocoderLookup);
+#endif
+
+}  // namespace
+}  // namespace pevro::bench
+
+BENCHMARK_MAIN();
