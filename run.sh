@@ -5,7 +5,7 @@ source "$(dirname "$0")/scripts/setup.sh"
 cd "$ROOT"
 
 install_missing_packages
-configure_and_build build
+configure_and_build build -DPEVRO_BUILD_GUI=ON -DPEVRO_BUILD_TOOLS=ON -DPEVRO_BUILD_BENCH=ON -DPEVRO_SANITIZE=OFF
 
 # The window reads "pevro.dat" from the current directory.
 data_dir="$ROOT/data"

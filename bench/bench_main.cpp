@@ -25,6 +25,8 @@ namespace pevro::bench {
 namespace {
 
 const std::vector<std::int64_t> kRecordCounts = {10'000, 100'000, 500'000};
+// The scan and its floor get more sizes, so the plot shows how cost grows.
+const std::vector<std::int64_t> kScanRecordCounts = {10'000, 50'000, 100'000, 250'000, 500'000};
 
 class SilentWindow final : public WindowServices {
  public:
@@ -101,8 +103,8 @@ void BM_IndexLookup(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_ScanNotFound)->ArgsProduct({kRecordCounts})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LineCountBaseline)->ArgsProduct({kRecordCounts})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanNotFound)->ArgsProduct({kScanRecordCounts})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineCountBaseline)->ArgsProduct({kScanRecordCounts})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexBuild)->ArgsProduct({kRecordCounts})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexLookup)->ArgsProduct({kRecordCounts});
 

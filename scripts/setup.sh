@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libbenchmark-dev libphonenumber-dev
+  libgtest-dev libbenchmark-dev libphonenumber-dev libicu-dev
   clang-14 libclang-rt-14-dev
   fonts-arphic-uming fonts-dejavu-core xvfb xauth
 )
