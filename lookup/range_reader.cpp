@@ -18,6 +18,28 @@ constexpr std::array<bool, 256> kRegionStops = [] {
   return stops;
 }();
 
+inline const char* skip_blanks(const char* p, const char* e) {
+  while (p < e && is_blank(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+
+// Nearly every token in a real file is a short run of decimal digits. One to
+// nine of them, ended by a blank inside [p, e), cannot overflow and convert
+// cleanly to their own value. Returns the position after the digits, or null
+// for any other token, which then goes through the full conversion.
+inline const char* plain_number(const char* p, const char* e, std::int32_t& value) {
+  std::uint32_t v = 0;
+  const char* const start = p;
+  while (p < e && static_cast<unsigned char>(*p - '0') < 10) {
+    if (p - start == 9) return nullptr;
+    v = v * 10 + static_cast<unsigned char>(*p - '0');
+    ++p;
+  }
+  if (p == start || p == e || !is_blank(static_cast<unsigned char>(*p))) return nullptr;
+  value = static_cast<std::int32_t>(v);
+  return p;
+}
+
 }  // namespace
 
 bool RangeReader::at_end() {
@@ -29,39 +51,26 @@ bool RangeReader::at_end_of_records() {
   for (;;) {
     const std::size_t avail = stream_.available();
     if (avail == 0) return true;
-    const char* p = stream_.data();
-    const char* const e = p + avail;
-    while (p < e && is_blank(static_cast<unsigned char>(*p))) ++p;
-    stream_.consume(static_cast<std::size_t>(p - stream_.data()));
-    if (p < e) return static_cast<unsigned char>(*p) == kEndOfFileMark;
+    const char* const start = stream_.data();
+    const char* const p = skip_blanks(start, start + avail);
+    stream_.consume(static_cast<std::size_t>(p - start));
+    if (p < start + avail) return static_cast<unsigned char>(*p) == kEndOfFileMark;
   }
 }
 
 NumberRead RangeReader::read_number() {
   if (at_end_of_records()) return {};  // the end yields 0, clean
 
-  std::size_t avail = stream_.available();
-  const char* p = stream_.data();
-
-  // Nearly every token in a real file is a short run of decimal digits. Up
-  // to nine of them cannot overflow and convert cleanly to their own value,
-  // so they are taken straight from the buffer.
-  {
-    std::uint32_t value = 0;
-    std::size_t digits = 0;
-    const std::size_t limit = avail < 10 ? avail : 10;
-    while (digits < limit && static_cast<unsigned char>(p[digits] - '0') < 10) {
-      value = value * 10 + static_cast<unsigned char>(p[digits] - '0');
-      ++digits;
-    }
-    if (digits > 0 && digits < 10 && digits < avail && static_cast<unsigned char>(p[digits]) <= 0x20) {
-      stream_.consume(digits);
-      return {static_cast<std::int32_t>(value), 0};
-    }
+  const std::size_t avail = stream_.available();
+  const char* const p = stream_.data();
+  std::int32_t value;
+  if (const char* end = plain_number(p, p + avail, value)) {
+    stream_.consume(static_cast<std::size_t>(end - p));
+    return {value, 0};
   }
 
-  // Otherwise, when the whole token sits in the buffer followed by its
-  // terminator, it is converted in place.
+  // When the whole token sits in the buffer followed by its terminator, it is
+  // converted in place.
   std::size_t len = 0;
   while (len < avail && len < kMaxNumberToken && static_cast<unsigned char>(p[len]) > 0x20) ++len;
   Conversion conv;
@@ -82,34 +91,6 @@ NumberRead RangeReader::read_number() {
   return {conv.value, 0};
 }
 
-namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-
-// Non-zero when some byte of `word` equals the byte in `pattern` (each byte
-// of `pattern` holds it).
-inline std::uint64_t has_byte(std::uint64_t word, std::uint64_t pattern) {
-  const std::uint64_t x = word ^ pattern;
-  return (x - kOnes) & ~x & kHighs;
-}
-
-// The first LF or 0x1A in [p, e), or e.
-const char* find_line_end_or_mark(const char* p, const char* e) {
-  constexpr std::uint64_t kLf = kOnes * '\n';
-  constexpr std::uint64_t kMark = kOnes * kEndOfFileMark;
-  while (e - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (has_byte(word, kLf) | has_byte(word, kMark)) break;
-    p += 8;
-  }
-  while (p < e && *p != '\n' && static_cast<unsigned char>(*p) != kEndOfFileMark) ++p;
-  return p;
-}
-
-}  // namespace
-
 void RangeReader::read_region_text(std::string* out) {
   if (!out) {
     // Passing over a text needs no CR rule: a lone CR is dropped and a CR
@@ -119,7 +100,8 @@ void RangeReader::read_region_text(std::string* out) {
       const std::size_t avail = stream_.available();
       if (avail == 0) return;
       const char* const start = stream_.data();
-      const char* const q = find_line_end_or_mark(start, start + avail);
+      const char* q = start;
+      while (q < start + avail && *q != '\n' && static_cast<unsigned char>(*q) != kEndOfFileMark) ++q;
       stream_.consume(static_cast<std::size_t>(q - start));
       if (q != start + avail) return;
     }
@@ -131,68 +113,12 @@ void RangeReader::read_region_text(std::string* out) {
     const char* const e = start + avail;
     const char* q = start;
     while (q < e && !kRegionStops[static_cast<unsigned char>(*q)]) ++q;
-    if (out) out->append(start, q);
+    out->append(start, q);
     stream_.consume(static_cast<std::size_t>(q - start));
     if (q == e) continue;
     if (*q != '\r') return;  // LF or the end-of-file mark: left unread
     if (stream_.peek_second() == '\n') return;  // CR LF: the CR is left unread
     stream_.skip_one();                          // a lone CR is dropped
-  }
-}
-
-namespace {
-
-// Parses one to nine decimal digits ended by a byte up to 0x20 other than
-// 0x1A. Returns the position after the digits, or null when the token is
-// anything else (too long, not decimal, ends at the end of the window).
-inline const char* plain_number(const char* p, const char* e, std::int32_t& value) {
-  std::uint32_t v = 0;
-  const char* const start = p;
-  while (p < e && static_cast<unsigned char>(*p - '0') < 10) {
-    if (p - start == 9) return nullptr;
-    v = v * 10 + static_cast<unsigned char>(*p - '0');
-    ++p;
-  }
-  if (p == start || p == e) return nullptr;
-  const auto terminator = static_cast<unsigned char>(*p);
-  if (terminator > 0x20 || terminator == kEndOfFileMark) return nullptr;
-  value = static_cast<std::int32_t>(v);
-  return p;
-}
-
-inline const char* skip_blanks(const char* p, const char* e) {
-  while (p < e && is_blank(static_cast<unsigned char>(*p))) ++p;
-  return p;
-}
-
-}  // namespace
-
-void RangeReader::pass_over_plain_records(std::int32_t key) {
-  for (;;) {
-    const std::size_t avail = stream_.available();
-    if (avail == 0) return;
-    const char* const start = stream_.data();
-    // Nothing at or after an end-of-file mark is passed over here, so the
-    // searches below need only look for LF.
-    const void* mark = std::memchr(start, kEndOfFileMark, avail);
-    const char* const e = mark ? static_cast<const char*>(mark) : start + avail;
-    const char* p = start;
-    const char* committed = start;
-    for (;;) {
-      std::int32_t low, high;
-      p = skip_blanks(p, e);
-      if (!(p = plain_number(p, e, low))) break;
-      p = skip_blanks(p, e);
-      if (!(p = plain_number(p, e, high))) break;
-      if (low <= key && key <= high) break;
-      p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
-      if (!p) break;
-      committed = ++p;
-    }
-    stream_.consume(static_cast<std::size_t>(committed - start));
-    // Stop where a record needs the full rules; go on when the window simply
-    // ran out after whole records.
-    if (committed == start) return;
   }
 }
 
@@ -205,6 +131,32 @@ RangeRecord RangeReader::read_record() {
   record.high = high.value;
   record.failure = high.ok() ? low.failure : high.failure;
   return record;
+}
+
+void RangeReader::pass_over_plain_records(std::int32_t key) {
+  for (;;) {
+    const std::size_t avail = stream_.available();
+    if (avail == 0) return;
+    const char* const start = stream_.data();
+    // Nothing at or after an end-of-file mark is passed over here, so the
+    // line search below need only look for LF.
+    const void* mark = std::memchr(start, kEndOfFileMark, avail);
+    const char* const e = mark ? static_cast<const char*>(mark) : start + avail;
+    const char* p = start;
+    const char* committed = start;
+    for (;;) {
+      std::int32_t low, high;
+      if (!(p = plain_number(skip_blanks(p, e), e, low))) break;
+      if (!(p = plain_number(skip_blanks(p, e), e, high))) break;
+      if (low <= key && key <= high) break;
+      if (!(p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p))))) break;
+      committed = ++p;
+    }
+    stream_.consume(static_cast<std::size_t>(committed - start));
+    // Stop where a record needs the full rules; go on when the window simply
+    // ran out after whole records.
+    if (committed == start) return;
+  }
 }
 
 }  // namespace pevro

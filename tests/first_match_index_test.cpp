@@ -22,9 +22,10 @@ FirstMatchIndex index_of(const std::string& bytes) {
 
 // What the window's scan answers for `key`: the region, "" for not found, or
 // "!code" for a failure.
-std::string scan_answer(const std::string& bytes, std::int32_t key) {
-  MemorySource source(bytes);
-  ByteStream stream(source);
+std::string scan_answer(const std::string& bytes, std::int32_t key, std::size_t block = 1 << 16,
+                        std::size_t buffer = ByteStream::kDefaultBufferSize) {
+  MemorySource source(bytes, block);
+  ByteStream stream(source, buffer);
   std::string region;
   try {
     return scan_for_key(stream, key, region) ? "=" + region : "";
@@ -91,6 +92,22 @@ TEST(FirstMatchIndexTest, AgreesWithTheScanOnRandomFiles) {
     const FirstMatchIndex index = index_of(file);
     for (std::int32_t key = -8; key <= 70; ++key) {
       ASSERT_EQ(index_answer(index, key), scan_answer(file, key)) << "key " << key << " file:\n" << file;
+    }
+  }
+}
+
+// The scan passes over plain records in one sweep of the buffer and reads
+// the rest by the full rules; where the buffer ends must not matter.
+TEST(FirstMatchIndexTest, ScanAnswersTheSameWhateverTheBufferSize) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 300; ++round) {
+    std::string file = random_file(rng);
+    if (round % 3 == 0) file.insert(file.size() / 2, "\x1A");
+    for (std::int32_t key = -8; key <= 70; key += 3) {
+      const std::string expected = scan_answer(file, key);
+      for (const auto& [block, buffer] : {std::pair<std::size_t, std::size_t>{1, 2}, {3, 7}, {5, 33}}) {
+        ASSERT_EQ(scan_answer(file, key, block, buffer), expected) << "key " << key << " file:\n" << file;
+      }
     }
   }
 }
