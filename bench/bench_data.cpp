@@ -34,14 +34,10 @@ class Cleanup {
 };
 Cleanup cleanup;
 
-BenchFile make_file(int records) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pevro-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  cleanup.dirs.push_back(pattern);
-
+BenchFile make_file(int records, const std::string& folder) {
   BenchFile file;
-  file.folder = pattern;
-  file.path = pattern + "/pevro.dat";
+  file.folder = folder;
+  file.path = folder + "/pevro.dat";
   std::vector<std::string> regions;
   for (const char* place : kPlaces) {
     for (const char* carrier : kCarriers) {
@@ -77,8 +73,31 @@ BenchFile make_file(int records) {
 const BenchFile& bench_file(int records) {
   static std::map<int, BenchFile> files;
   auto it = files.find(records);
-  if (it == files.end()) it = files.emplace(records, make_file(records)).first;
+  if (it == files.end()) {
+    std::string folder = (std::filesystem::temp_directory_path() / "pevro-bench-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) throw std::runtime_error("mkdtemp failed");
+    cleanup.dirs.push_back(folder);
+    it = files.emplace(records, make_file(records, folder)).first;
+  }
   return it->second;
+}
+
+void write_batch_input(const std::string& folder, int records, int numbers) {
+  std::filesystem::create_directories(folder);
+  const BenchFile file = make_file(records, folder);
+  std::mt19937 rng(static_cast<unsigned>(numbers));
+  std::string text;
+  text.reserve(static_cast<std::size_t>(numbers) * 12);
+  char line[16];
+  for (int i = 0; i < numbers; ++i) {
+    const std::int32_t key = file.covered_keys[rng() % file.covered_keys.size()];
+    const int n = std::snprintf(line, sizeof line, "%d%04u\n", key, static_cast<unsigned>(rng() % 10000));
+    text.append(line, static_cast<std::size_t>(n));
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen((folder + "/numbers.txt").c_str(), "wb"), &std::fclose);
+  if (!out || std::fwrite(text.data(), 1, text.size(), out.get()) != text.size()) {
+    throw std::runtime_error("cannot write " + folder + "/numbers.txt");
+  }
 }
 
 }  // namespace pevro::bench

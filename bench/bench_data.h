@@ -19,6 +19,11 @@ struct BenchFile {
 // benchmark in the run and removed at exit.
 const BenchFile& bench_file(int records);
 
+// Writes the same kind of file, with `records` records, to `folder`/pevro.dat
+// and `numbers` random covered 11-digit numbers, one a line, to
+// `folder`/numbers.txt: the input for timing pevro-lookup as a whole.
+void write_batch_input(const std::string& folder, int records, int numbers);
+
 // A key that no record covers (above every range).
 inline constexpr std::int32_t kUncoveredKey = 2'099'999'999;
 

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <random>
 #include <vector>
 
@@ -138,4 +140,17 @@ BENCHMARK(BM_GeocoderLookup);
 }  // namespace
 }  // namespace pevro::bench
 
-BENCHMARK_MAIN();
+// `pevro-bench --write-batch-input FOLDER RECORDS NUMBERS` writes the input
+// for timing pevro-lookup end to end (see bench/cli_throughput.sh); anything
+// else runs the benchmarks.
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string_view(argv[1]) == "--write-batch-input") {
+    pevro::bench::write_batch_input(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
