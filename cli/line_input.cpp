@@ -37,8 +37,9 @@ bool LineInput::next(std::string_view& line) {
     if (pos_ == end_) {
       if (eof_ || !fill()) {
         // An unterminated last line is a line; an input ending in LF adds none.
+        // With no LF there is no line end to remove, so a final CR stays.
         if (!have_bytes) return false;
-        line = without_line_end(long_line_);
+        line = long_line_;
         return true;
       }
     }
