@@ -7,7 +7,7 @@ PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libbenchmark-dev libphonenumber-dev libicu-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev strace
   fonts-arphic-uming fonts-dejavu-core xvfb xauth
 )
 

@@ -1,0 +1,584 @@
+// Faults from outside the program: files it may not read, odd and huge data
+// files, a data file changed under a running batch, huge and broken input,
+// and a check that the command line never opens anything for writing.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "data_file.h"
+#include "fake_window.h"
+#include "io_failure.h"
+#include "messages.h"
+#include "number_query.h"
+#include "test_files.h"
+
+namespace pevro {
+namespace {
+
+using testing::FakeWindow;
+using testing::gbk;
+using testing::TempDir;
+
+constexpr uid_t kNobody = 65534;
+
+struct LookupRun {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or -1 when killed by a signal
+};
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Reads `fd` to its end.
+std::string drain(int fd) {
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+// Writes all of `bytes` to `fd`; stops quietly if the reader went away.
+void feed(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Gives up root for good in a forked child; the tests run as root, so this
+// is the only way to meet a file the program may not read.
+void become_nobody() {
+  if (::geteuid() != 0) return;  // already an ordinary user
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(120);
+}
+
+// Runs `body` in a forked child (as nobody when asked) and returns what it
+// wrote to its standard output, which is a pipe to us.
+std::string in_child(bool as_nobody, const std::function<void()>& body, int* status = nullptr) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    if (as_nobody) become_nobody();
+    body();
+    std::fflush(stdout);
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string out = drain(pipe_fds[0]);
+  ::close(pipe_fds[0]);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+// Runs pevro-lookup with `args` in `dir`, feeding `input` on standard input.
+LookupRun run_lookup(const std::filesystem::path& dir, std::vector<std::string> args, std::string_view input = {},
+               bool as_nobody = false) {
+  int in_fds[2], out_fds[2], err_fds[2];
+  if (::pipe(in_fds) != 0 || ::pipe(out_fds) != 0 || ::pipe(err_fds) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in_fds[0], STDIN_FILENO);
+    ::dup2(out_fds[1], STDOUT_FILENO);
+    ::dup2(err_fds[1], STDERR_FILENO);
+    for (int fd : {in_fds[0], in_fds[1], out_fds[0], out_fds[1], err_fds[0], err_fds[1]}) ::close(fd);
+    if (::chdir(dir.c_str()) != 0) ::_exit(121);
+    if (as_nobody) become_nobody();
+    std::vector<char*> argv{const_cast<char*>(PEVRO_LOOKUP_EXE)};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(122);
+  }
+  ::close(in_fds[0]);
+  ::close(out_fds[1]);
+  ::close(err_fds[1]);
+  std::thread writer([&] {
+    feed(in_fds[1], input);
+    ::close(in_fds[1]);
+  });
+  std::string err;
+  std::thread err_reader([&] { err = drain(err_fds[0]); });
+  LookupRun run;
+  run.out = drain(out_fds[0]);
+  writer.join();
+  err_reader.join();
+  ::close(out_fds[0]);
+  ::close(err_fds[0]);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.err = std::move(err);
+  return run;
+}
+
+std::size_t count_lines(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// What the window shows for one query, as one comparable string.
+std::string window_answer(const std::filesystem::path& folder, const std::string& input) {
+  PosixDataFileSystem files(folder);
+  FakeWindow window(input);
+  try {
+    switch (run_number_query(window, files)) {
+      case QueryOutcome::kRejected: return "rejected";
+      case QueryOutcome::kDataFileMissing: return "missing";
+      case QueryOutcome::kNotFound: return "not found";
+      case QueryOutcome::kFound: break;
+    }
+  } catch (const IoFailure& failure) {
+    return "error " + std::to_string(failure.code()) + " " + error_display_text(failure.what());
+  }
+  std::string shown = "found";
+  for (const std::string& field : window.result) shown += "|" + field;
+  return shown;
+}
+
+const std::string kGoodLine = "1391234 1391234 " + gbk("江苏 南京 025 中国移动") + "\r\n";
+
+// ---------------------------------------------------------------------------
+// A data file the user may not read.
+
+TEST(FaultTest, UnreadableDataFileIsAccessDenied) {
+  TempDir dir;
+  dir.write("pevro.dat", kGoodLine);
+  // The folder must stay searchable, or the file would look missing instead.
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  std::filesystem::permissions(dir.path() / "pevro.dat", std::filesystem::perms::none);
+
+  // The window's query: an I/O failure with code 5, before any result.
+  const std::string shown = in_child(true, [&] {
+    std::printf("%s\n%s\n", window_answer(dir.path(), "13912345678").c_str(),
+                window_answer(dir.path(), "139123").c_str());
+  });
+  EXPECT_EQ(shown, "error 5 File access denied.\nrejected\n");
+
+  // The command line: every accepted number gets the failure; the input
+  // check still comes first.
+  const LookupRun run = run_lookup(dir.path(), {"--json", "13912345678", "139123", "18612345678"}, {}, true);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "{\"input\":\"13912345678\",\"outcome\":\"io_error\",\"code\":5,\"message\":\"File access denied.\"}\n"
+            "{\"input\":\"139123\",\"outcome\":\"rejected\",\"message\":\"输入错误\","
+            "\"caption\":\"请检查(号码要有效)\"}\n"
+            "{\"input\":\"18612345678\",\"outcome\":\"io_error\",\"code\":5,\"message\":\"File access denied.\"}\n");
+  EXPECT_NE(run.err.find("File access denied."), std::string::npos) << run.err;
+
+  // Root reads it anyway; the same file through the same query finds the record.
+  if (::geteuid() == 0) {
+    EXPECT_EQ(window_answer(dir.path(), "13912345678").substr(0, 5), "found");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Odd data files: each answered the same by the window's scan and by the
+// command line's one-read index.
+
+struct OddFile {
+  const char* name;
+  std::string bytes;
+  std::string input;
+  std::string window;  // window_answer(); fields as raw bytes
+  std::string json;    // the command line's --json line, without "input"
+};
+
+void PrintTo(const OddFile& c, std::ostream* os) { *os << c.name; }
+
+const std::string kNotFoundJson =
+    R"("outcome":"not_found","province":"未知","city":"未知","area_code":"未知","card_type":"未知")";
+const std::string kEmptyFieldsJson = R"("outcome":"found","province":"","city":"","area_code":"","card_type":"")";
+const std::string kBadNumberJson = R"("outcome":"io_error","code":106,"message":"Invalid numeric input.")";
+
+std::string found_json(const char* p, const char* c, const char* a, const char* t) {
+  return std::string(R"("outcome":"found","province":")") + p + R"(","city":")" + c + R"(","area_code":")" + a +
+         R"(","card_type":")" + t + "\"";
+}
+
+class OddFileTest : public ::testing::TestWithParam<OddFile> {};
+
+TEST_P(OddFileTest, WindowAndCommandLineGiveTheSameAnswer) {
+  const OddFile& c = GetParam();
+  TempDir dir;
+  dir.write("pevro.dat", c.bytes);
+  EXPECT_EQ(window_answer(dir.path(), c.input), c.window);
+
+  const LookupRun run = run_lookup(dir.path(), {"--json", "--", c.input});
+  std::string input_json;
+  for (const unsigned char ch : c.input) {
+    if (ch < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
+      input_json += escaped;
+    } else {
+      input_json += static_cast<char>(ch);
+    }
+  }
+  EXPECT_EQ(run.out, "{\"input\":\"" + input_json + "\"," + c.json + "}\n");
+}
+
+const std::string kNulBytes(1 << 20, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OddFileTest,
+    ::testing::Values(
+        // No line end anywhere.
+        OddFile{"one_record_no_line_end", "1391234 1391234 A B C D", "13912345678", "found|A|B|C|D",
+                found_json("A", "B", "C", "D")},
+        OddFile{"bounds_only_no_line_end", "1391234 1391234", "13912345678", "found||||", kEmptyFieldsJson},
+        OddFile{"low_only_no_line_end", "1391234", "13912345678", "not found", kNotFoundJson},
+        OddFile{"megabyte_of_digits", std::string(1 << 20, '7'), "13912345678", "error 106 Invalid numeric input.",
+                kBadNumberJson},
+        OddFile{"megabyte_of_spaces_and_tabs", std::string(1 << 19, ' ') + std::string(1 << 19, '\t'),
+                "00000001234567", "not found", kNotFoundJson},
+        // The end-of-file mark where nobody expects it.
+        OddFile{"mark_inside_low", "13912\x1A" "34 1391234 A B C D\r\n", "13912345678", "not found", kNotFoundJson},
+        OddFile{"mark_between_bounds", "1391234\x1A 1391234 A B C D\r\n", "13912345678", "not found",
+                kNotFoundJson},
+        OddFile{"mark_right_after_high", "1391234 1391234\x1A A B C D\r\n", "13912345678", "found||||",
+                kEmptyFieldsJson},
+        OddFile{"mark_inside_region", "1391234 1391234 A B\x1A" "C D\r\n", "13912345678", "found|A|B||",
+                found_json("A", "B", "", "")},
+        OddFile{"mark_between_cr_and_lf", "1391234 1391234 A B C D\r\x1A\n", "13912345678", "found|A|B|C|D",
+                found_json("A", "B", "C", "D")},
+        OddFile{"mark_first", "\x1A" + kGoodLine, "13912345678", "not found", kNotFoundJson},
+        OddFile{"mark_after_malformed_token", "1O\x1A 5 x\r\n" + kGoodLine, "13912345678",
+                "error 106 Invalid numeric input.", kBadNumberJson},
+        OddFile{"mark_in_typed_text", kGoodLine, "1391234\x1A" "5678", "found|" + gbk("江苏") + "|" + gbk("南京") +
+                "|025|" + gbk("中国移动"), found_json("江苏", "南京", "025", "中国移动")},
+        // NUL bytes: whitespace between numbers, plain bytes inside a region.
+        OddFile{"megabyte_of_nul", kNulBytes, "00000001234567", "not found", kNotFoundJson},
+        OddFile{"nul_before_a_record", kNulBytes + kGoodLine, "13912345678",
+                "found|" + gbk("江苏") + "|" + gbk("南京") + "|025|" + gbk("中国移动"),
+                found_json("江苏", "南京", "025", "中国移动")},
+        OddFile{"nul_ends_a_token", std::string("1391234\0" "1391234 A B C D\n", 24), "13912345678",
+                "found|A|B|C|D", found_json("A", "B", "C", "D")},
+        OddFile{"nul_inside_region", std::string("1391234 1391234 A\0B C D E\n", 26), "13912345678",
+                std::string("found|A\0B|C|D|E", 15), found_json("A\\u0000B", "C", "D", "E")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A region text of 100 MB, with lone CRs strewn through it.
+
+TEST(FaultTest, HundredMegabyteRegionText) {
+  constexpr std::size_t kSize = 100u << 20;
+  std::string card(kSize, 'D');
+  for (std::size_t i = 4093; i < kSize; i += 65521) card[i] = '\r';  // dropped when read
+  std::string expected_card = card;
+  std::erase(expected_card, '\r');
+
+  TempDir dir;
+  {
+    std::ofstream out(dir.path() / "pevro.dat", std::ios::binary);
+    out << "1391234 1391234 A B C " << card << "\r\n1300000 1300999 P Q R S\r\n";
+  }
+  card.clear();
+  card.shrink_to_fit();
+
+  PosixDataFileSystem files(dir.path());
+  FakeWindow big("13912345678");
+  ASSERT_EQ(run_number_query(big, files), QueryOutcome::kFound);
+  ASSERT_EQ(big.result.size(), 4u);
+  EXPECT_EQ(big.result[2], "C");
+  EXPECT_TRUE(big.result[3] == expected_card) << "card type of " << big.result[3].size() << " bytes";
+  big.result.clear();
+
+  // Past the huge text to the record behind it, and to the end.
+  EXPECT_EQ(window_answer(dir.path(), "13000001234"), "found|P|Q|R|S");
+  EXPECT_EQ(window_answer(dir.path(), "18612345678"), "not found");
+
+  // The command line answers the record behind it and a miss; the huge one
+  // prints as one (long) line.
+  const LookupRun run = run_lookup(dir.path(), {"13000001234", "18612345678", "13912345678"});
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(count_lines(run.out), 3u);
+  const std::string head = "13000001234\tP\tQ\tR\tS\n18612345678\t未知\t未知\t未知\t未知\n";
+  const std::string tail = "13912345678\tA\tB\tC\t";
+  EXPECT_EQ(run.out.substr(0, head.size() + tail.size()), head + tail);
+  EXPECT_EQ(run.out.size(), head.size() + tail.size() + expected_card.size() + 1);
+}
+
+// ---------------------------------------------------------------------------
+// The data file changes under a running batch: every answer still comes from
+// the one read at the start.
+
+struct Change {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> apply;
+};
+
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
+
+class ChangedDuringBatchTest : public ::testing::TestWithParam<Change> {};
+
+TEST_P(ChangedDuringBatchTest, AnswersComeFromTheOneRead) {
+  TempDir dir;
+  const std::filesystem::path data = dir.write("pevro.dat", "1391234 1391234 OLD C 1 a\n");
+
+  // Enough queries before the change that the first answers must have been
+  // written out (so the file had been read) before the change is made.
+  std::string before;
+  for (int i = 0; i < 60000; ++i) before += "13912345678\n";
+  const std::string after = "13912345678\n15000001234\n";
+
+  int in_fds[2], out_fds[2];
+  ASSERT_EQ(::pipe(in_fds), 0);
+  ASSERT_EQ(::pipe(out_fds), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in_fds[0], STDIN_FILENO);
+    ::dup2(out_fds[1], STDOUT_FILENO);
+    for (int fd : {in_fds[0], in_fds[1], out_fds[0], out_fds[1]}) ::close(fd);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(121);
+    ::execl(PEVRO_LOOKUP_EXE, PEVRO_LOOKUP_EXE, static_cast<char*>(nullptr));
+    ::_exit(122);
+  }
+  ::close(in_fds[0]);
+  ::close(out_fds[1]);
+
+  std::mutex changed_mutex;
+  std::condition_variable changed_cv;
+  bool changed = false;
+  std::thread writer([&] {
+    feed(in_fds[1], before);
+    std::unique_lock lock(changed_mutex);
+    changed_cv.wait(lock, [&] { return changed; });
+    feed(in_fds[1], after);
+    ::close(in_fds[1]);
+  });
+
+  std::string out;
+  char buffer[1 << 16];
+  while (out.empty()) {
+    const ssize_t n = ::read(out_fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  GetParam().apply(data);
+  {
+    std::lock_guard lock(changed_mutex);
+    changed = true;
+  }
+  changed_cv.notify_one();
+  out += drain(out_fds[0]);
+  writer.join();
+  ::close(out_fds[0]);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+  std::string expected;
+  for (int i = 0; i < 60001; ++i) expected += "13912345678\tOLD\tC\t1\ta\n";
+  expected += "15000001234\t未知\t未知\t未知\t未知\n";
+  EXPECT_TRUE(out == expected) << GetParam().name << ": " << count_lines(out) << " lines, last: "
+                               << out.substr(out.size() > 200 ? out.size() - 200 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedDuringBatchTest,
+    ::testing::Values(
+        Change{"grows",
+               [](const std::filesystem::path& data) {
+                 std::ofstream(data, std::ios::binary | std::ios::app) << "1500000 1500999 NEW C 2 b\n";
+               }},
+        Change{"replaced_by_rename",
+               [](const std::filesystem::path& data) {
+                 const auto fresh = data.parent_path() / "fresh.tmp";
+                 std::ofstream(fresh, std::ios::binary)
+                     << "1391234 1391234 NEW C 2 b\n1500000 1500999 NEW C 2 b\n";
+                 std::filesystem::rename(fresh, data);
+               }},
+        Change{"truncated_and_rewritten",
+               [](const std::filesystem::path& data) {
+                 std::ofstream(data, std::ios::binary | std::ios::trunc) << "1O 2 broken\n";
+               }},
+        Change{"removed", [](const std::filesystem::path& data) { std::filesystem::remove(data); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Only a LF (or CR LF) is a line end: a CR at the very end of the input, with
+// no LF after it, belongs to the query and shows in its echo.
+
+TEST(FaultTest, FinalCrWithoutLineFeedIsKeptInTheQuery) {
+  TempDir dir;
+  dir.write("pevro.dat", kGoodLine);
+  const std::pair<std::string, std::string> cases[] = {
+      {"139\r", "139\\r\t输入错误\n"},
+      {"139\r\n", "139\t输入错误\n"},
+      {"\r", "\\r\t输入错误\n"},
+      {"1391234\r", "1391234\\r\t江苏\t南京\t025\t中国移动\n"},
+      {"1391234\r\r\n", "1391234\\r\t江苏\t南京\t025\t中国移动\n"},
+  };
+  for (const auto& [input, output] : cases) EXPECT_EQ(run_lookup(dir.path(), {}, input).out, output) << input;
+}
+
+// ---------------------------------------------------------------------------
+// A million lines of input, broken UTF-8 and very long lines among them: one
+// output line per input line, in order.
+
+TEST(FaultTest, MillionLinesWithBrokenTextAndLongLinesAnswerEveryLine) {
+  TempDir dir;
+  dir.write("pevro.dat", kGoodLine + "1300000 1300999 A\tB C D E F\r\n");
+
+  const std::string long_digits = "1391234" + std::string(6 << 20, '5');   // accepted: stops at the 11th digit
+  const std::string long_garbage(3 << 20, '\xFF');                          // each byte shows as U+FFFD
+  std::string long_garbage_shown;
+  for (std::size_t i = 0; i < long_garbage.size(); ++i) long_garbage_shown += "\xEF\xBF\xBD";
+
+  struct Kind {
+    std::string line;      // without its line end
+    std::string line_end;  // "\n" or "\r\n"
+    std::string answer;    // the output line
+  };
+  const std::string jiangsu = "\t江苏\t南京\t025\t中国移动\n";
+  const std::vector<Kind> kinds = {
+      {"13912345678", "\n", "13912345678" + jiangsu},
+      {"13000001234", "\r\n", "13000001234\tA\\tB\tC\tD\tE F\n"},
+      {"", "\n", "\t输入错误\n"},
+      {"\xC3\x28\xE2\x82", "\n", "\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\t输入错误\n"},
+      {"1391234\xED\xA0\x80", "\r\n", "1391234\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" + jiangsu},
+      {std::string("1391234\0x", 9), "\n", std::string("1391234\0x", 9) + jiangsu},
+      {"18612345678\rtail", "\n", "18612345678\\rtail\t未知\t未知\t未知\t未知\n"},
+      {"\r", "\r\n", "\\r\t输入错误\n"},
+  };
+
+  std::string input;
+  std::string expected;
+  std::size_t refused = 0;
+  constexpr int kLines = 1'000'000;
+  for (int i = 0; i < kLines; ++i) {
+    if (i == 333'333) {
+      input += long_digits + "\n";
+      expected += long_digits + jiangsu;
+    } else if (i == 666'666) {
+      input += long_garbage + "\r\n";
+      expected += long_garbage_shown + "\t输入错误\n";
+      ++refused;
+    } else {
+      const Kind& k = kinds[static_cast<std::size_t>(i) % kinds.size()];
+      input += k.line + (i + 1 == kLines ? "" : k.line_end);  // the last line has no line end
+      expected += k.answer;
+      if (k.answer.ends_with("\t输入错误\n")) ++refused;
+    }
+  }
+
+  const LookupRun run = run_lookup(dir.path(), {}, input);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(count_lines(run.out), static_cast<std::size_t>(kLines));
+  EXPECT_TRUE(run.out == expected) << "output differs; " << run.out.size() << " bytes vs " << expected.size();
+  // One diagnostic line per refused query, and nothing else.
+  EXPECT_EQ(count_lines(run.err), refused);
+}
+
+// ---------------------------------------------------------------------------
+// The command line never opens, creates, truncates, renames or removes a file
+// for writing, and never maps the data file: traced at the system call level.
+
+TEST(FaultTest, CommandLineNeverWritesAFileOrMapsTheDataFile) {
+  if (std::system("command -v strace > /dev/null 2>&1") != 0) {
+    FAIL() << "strace is needed for this test (scripts/setup.sh installs it)";
+  }
+  TempDir dir;
+  dir.write("pevro.dat", kGoodLine + "1300000 1300999 A B C D\r\n");
+  dir.write("bad.dat", "13O0000 1300999 x\r\n");
+  dir.write("numbers.txt", "13912345678\n139123\n18612345678\n");
+
+  struct TracedRun {
+    const char* args;
+    bool reads_data;  // the data file must be seen opened, read-only
+  };
+  const TracedRun runs[] = {
+      {"13912345678 18612345678 139123", true},
+      {"--json 13912345678", true},
+      {"--data bad.dat 13912345678", true},
+      {"--data absent.dat 13912345678", false},
+      {"--help", false},
+      {"--bogus", false},
+      {"< numbers.txt", true},
+      {"--json < numbers.txt 2>/dev/null | head -c 1", true},
+  };
+  const std::regex open_call(R"((open|openat|openat2|creat)\(.*)");
+  const std::regex mmap_call(R"(^mmap\([^,]*, [^,]*, [^,]*, [^,]*, (-?\d+), )");
+  const std::regex data_open(R"(open(at)?\(.*\.dat", O_RDONLY[^)]*\) = (\d+))");
+  for (const auto& [args, reads_data] : runs) {
+    const std::string trace = (dir.path() / "trace.txt").string();
+    const std::string command =
+        "cd '" + dir.path().string() +
+        "' && strace -f -qq -o '" + trace +
+        "' -e trace=open,openat,openat2,creat,truncate,ftruncate,rename,renameat,renameat2,unlink,unlinkat,"
+        "mkdir,mkdirat,link,linkat,symlink,symlinkat,chmod,fchmod,fchmodat,mmap,close '" PEVRO_LOOKUP_EXE "' " +
+        args + " > /dev/null 2>&1";
+    // The redirections in `args` apply inside; the outer ones keep the test's own output clean.
+    std::system(("{ " + command + "; } > /dev/null 2>&1").c_str());
+    const std::string log = slurp(trace);
+    ASSERT_FALSE(log.empty()) << "strace wrote nothing for: " << args;
+
+    std::istringstream lines(log);
+    std::string line;
+    int data_fd = -1;
+    int opens = 0;
+    bool data_opened = false;
+    while (std::getline(lines, line)) {
+      // "PID name(args) = result"; only calls the program made itself.
+      const std::size_t space = line.find(' ');
+      const std::string call = space == std::string::npos ? line : line.substr(space + 1);
+      if (call.starts_with("+++") || call.starts_with("---")) continue;
+      for (const char* name : {"creat(", "truncate(", "ftruncate(", "rename(", "renameat(", "renameat2(",
+                               "unlink(", "unlinkat(", "mkdir(", "mkdirat(", "link(", "linkat(", "symlink(",
+                               "symlinkat(", "chmod(", "fchmod(", "fchmodat("}) {
+        EXPECT_FALSE(call.starts_with(name)) << args << ": " << line;
+      }
+      if (std::regex_match(call, open_call)) {
+        ++opens;
+        for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE"}) {
+          EXPECT_EQ(call.find(flag), std::string::npos) << args << ": " << line;
+        }
+      }
+      std::smatch m;
+      if (std::regex_search(call, m, data_open)) {
+        data_fd = std::stoi(m[2]);
+        data_opened = true;
+      }
+      if (data_fd >= 0 && std::regex_search(call, m, mmap_call)) {
+        EXPECT_NE(std::stoi(m[1]), data_fd) << args << ": the data file is mapped: " << line;
+      }
+      if (data_fd >= 0 && call.starts_with("close(" + std::to_string(data_fd) + ")")) data_fd = -1;
+    }
+    EXPECT_GT(opens, 0) << "no open calls seen for: " << args << "\n" << log;
+    EXPECT_EQ(data_opened, reads_data) << args << "\n" << log;
+  }
+}
+
+}  // namespace
+}  // namespace pevro
