@@ -17,7 +17,6 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -528,9 +527,6 @@ TEST(FaultTest, CommandLineNeverWritesAFileOrMapsTheDataFile) {
       {"< numbers.txt", true},
       {"--json < numbers.txt 2>/dev/null | head -c 1", true},
   };
-  const std::regex open_call(R"((open|openat|openat2|creat)\(.*)");
-  const std::regex mmap_call(R"(^mmap\([^,]*, [^,]*, [^,]*, [^,]*, (-?\d+), )");
-  const std::regex data_open(R"(open(at)?\(.*\.dat", O_RDONLY[^)]*\) = (\d+))");
   for (const auto& [args, reads_data] : runs) {
     const std::string trace = (dir.path() / "trace.txt").string();
     const std::string command =
@@ -559,19 +555,26 @@ TEST(FaultTest, CommandLineNeverWritesAFileOrMapsTheDataFile) {
                                "symlinkat(", "chmod(", "fchmod(", "fchmodat("}) {
         EXPECT_FALSE(call.starts_with(name)) << args << ": " << line;
       }
-      if (std::regex_match(call, open_call)) {
+      const bool is_open = call.starts_with("open(") || call.starts_with("openat(") ||
+                           call.starts_with("openat2(") || call.starts_with("creat(");
+      if (is_open) {
         ++opens;
         for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE"}) {
           EXPECT_EQ(call.find(flag), std::string::npos) << args << ": " << line;
         }
       }
-      std::smatch m;
-      if (std::regex_search(call, m, data_open)) {
-        data_fd = std::stoi(m[2]);
-        data_opened = true;
+      if (is_open && call.find(".dat\", O_RDONLY") != std::string::npos) {
+        const std::size_t result = call.rfind(" = ");
+        ASSERT_NE(result, std::string::npos) << line;
+        data_fd = std::atoi(call.c_str() + result + 3);
+        data_opened = data_opened || data_fd >= 0;
       }
-      if (data_fd >= 0 && std::regex_search(call, m, mmap_call)) {
-        EXPECT_NE(std::stoi(m[1]), data_fd) << args << ": the data file is mapped: " << line;
+      if (data_fd >= 0 && call.starts_with("mmap(")) {
+        // mmap(addr, length, prot, flags, fd, offset): the fifth argument.
+        std::size_t at = 0;
+        for (int comma = 0; comma < 4 && at != std::string::npos; ++comma) at = call.find(", ", at + 1);
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_NE(std::atoi(call.c_str() + at + 2), data_fd) << args << ": the data file is mapped: " << line;
       }
       if (data_fd >= 0 && call.starts_with("close(" + std::to_string(data_fd) + ")")) data_fd = -1;
     }
