@@ -58,10 +58,10 @@ QString AboutText() {
 }
 
 QString ErrorDisplayText(std::exception_ptr error) {
+  // An I/O failure's what() is its message: the code table's, or "I/O error
+  // N" for an operating-system error outside the table.
   try {
     std::rethrow_exception(error);
-  } catch (const pevro::IoFailure& failure) {
-    return FromUtf8(pevro::error_display_text(pevro::io_failure_message(failure.code())));
   } catch (const std::exception& other) {
     return FromUtf8(pevro::error_display_text(other.what()));
   } catch (...) {

@@ -17,6 +17,8 @@
 #include "gui_support.h"
 #include "io_failure.h"
 
+#include <cerrno>
+
 using gui_test::BoxCloser;
 using gui_test::DataFolder;
 
@@ -335,6 +337,9 @@ void MainWindowTest::failures_reach_the_error_display_data() {
                                  << "File access denied.";
   QTest::newRow("unlisted code") << QByteArray() << Failure([] { throw pevro::IoFailure(1234); })
                                  << "I/O error 1234.";
+  // EIO is 5 on Linux: its own message, not the table's "File access denied".
+  QTest::newRow("read error") << QByteArray() << Failure([] { throw pevro::IoFailure::from_errno(EIO); })
+                              << "I/O error 5.";
   QTest::newRow("any other exception") << QByteArray() << Failure([] { throw std::runtime_error("out of luck"); })
                                        << "out of luck.";
   QTest::newRow("message already ends in a stop")
