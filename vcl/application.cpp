@@ -91,6 +91,9 @@ TApplication* TApplication::Instance() noexcept { return g_instance; }
 int TApplication::Run() {
   if (!main_form_) return 0;
   main_form_->show();
+  // A window manager gives a new window the keyboard; without one (a bare X
+  // server, a kiosk) the window has to ask, or the first keys typed are lost.
+  main_form_->activateWindow();
   return QApplication::exec();
 }
 
