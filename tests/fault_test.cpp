@@ -3,6 +3,8 @@
 // and a check that the command line never opens anything for writing.
 #include <fcntl.h>
 #include <grp.h>
+#include <pthread.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,7 +65,13 @@ std::string drain(int fd) {
 }
 
 // Writes all of `bytes` to `fd`; stops quietly if the reader went away.
+// SIGPIPE is blocked in the writing thread so that a program that exits early
+// shows up as a failed expectation, not as the death of the whole test binary.
 void feed(int fd, std::string_view bytes) {
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
