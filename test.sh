@@ -13,5 +13,5 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)
 configure_and_build build-asan -DPEVRO_BUILD_GUI=ON -DPEVRO_BUILD_TOOLS=ON -DPEVRO_BUILD_BENCH=OFF -DPEVRO_SANITIZE=ON
 QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
-# A short run of every fuzz target from its seeds (clang-14, in build-fuzz).
+# A short run of every fuzz target from its starting corpus (clang-14, in build-fuzz).
 fuzz/run.sh 20

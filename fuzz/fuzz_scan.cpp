@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "io_failure.h"
+#include "fake_window.h"
 #include "memory_files.h"
 #include "messages.h"
 #include "number_query.h"
@@ -26,7 +27,7 @@ namespace {
 
 using pevro::fuzzing::Faults;
 using pevro::fuzzing::MemoryFiles;
-using pevro::fuzzing::RecordingWindow;
+using pevro::testing::FakeWindow;
 
 constexpr int kErrnos[] = {ENOENT, EACCES, EPERM, EMFILE, ENFILE, ENAMETOOLONG, ENOSPC, EIO, EISDIR, ENXIO};
 
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool any_fault = (control & (8 | 16 | 32)) != 0;
 
   MemoryFiles files(file, present, faults);
-  RecordingWindow window(input);
+  FakeWindow window(input);
   std::optional<pevro::QueryOutcome> outcome;
   std::optional<int> failure_code;
   std::string failure_message;
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Anything else thrown escapes here and libFuzzer reports it.
 
   // The input is always selected first; the file never outlives the query.
-  FUZZ_CHECK(window.calls.size() >= 2 && window.calls.compare(0, 1, "s") == 0);
+  FUZZ_CHECK(window.calls.size() >= 2 && window.calls.front() == "select_and_focus");
   FUZZ_CHECK(files.live == 0);
   FUZZ_CHECK(files.opens <= 1);
 

@@ -1,6 +1,6 @@
 // In-memory stand-ins for the operating system: a data file served in
 // blocks of a chosen size that can fail a read, the open or the close on
-// demand, and a window that records what the query did to it.
+// demand.
 #pragma once
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 
 #include "byte_source.h"
 #include "io_failure.h"
-#include "number_query.h"
 
 namespace pevro::fuzzing {
 
@@ -95,31 +94,5 @@ class MemoryFiles final : public DataFileSystem {
   Faults faults_;
 };
 
-class RecordingWindow final : public WindowServices {
- public:
-  explicit RecordingWindow(std::string input) : input_(std::move(input)) {}
-
-  std::string input_text() override {
-    calls.push_back('i');
-    return input_;
-  }
-  void select_and_focus_input() override { calls.push_back('s'); }
-  void show_message(std::string_view text, std::string_view caption) override {
-    calls.push_back('m');
-    message = {std::string(text), std::string(caption)};
-  }
-  void show_result(std::string_view province, std::string_view city, std::string_view area_code,
-                   std::string_view card_type) override {
-    calls.push_back('r');
-    result = {std::string(province), std::string(city), std::string(area_code), std::string(card_type)};
-  }
-
-  std::string calls;  // s: select, i: input read, m: message, r: result
-  std::vector<std::string> message;
-  std::vector<std::string> result;
-
- private:
-  std::string input_;
-};
 
 }  // namespace pevro::fuzzing

@@ -6,7 +6,7 @@
 #   fuzz/run.sh SECONDS [TARGET...]
 #
 # Set PEVRO_FUZZ_BUILD to use another build folder (default build-fuzz).
-# New inputs go to a scratch corpus in the build folder; the seeds under
+# New inputs go to a scratch corpus in the build folder; the starting inputs under
 # fuzz/corpus/ are only read. Reproducers land in BUILD/fuzz-artifacts/.
 set -euo pipefail
 

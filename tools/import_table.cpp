@@ -107,11 +107,11 @@ struct Row {
 
 }  // namespace
 
-std::optional<std::vector<Column>> parse_column_order(std::string_view spec, std::string& error) {
+std::optional<std::vector<Column>> parse_column_order(std::string_view order_text, std::string& error) {
   std::vector<Column> order;
   for (;;) {
-    std::size_t comma = spec.find(',');
-    std::string_view name = trim(spec.substr(0, comma));
+    std::size_t comma = order_text.find(',');
+    std::string_view name = trim(order_text.substr(0, comma));
     std::optional<Column> column = column_named(name);
     if (!column) {
       error = "unknown column name \"" + std::string(name) +
@@ -120,7 +120,7 @@ std::optional<std::vector<Column>> parse_column_order(std::string_view spec, std
     }
     order.push_back(*column);
     if (comma == std::string_view::npos) break;
-    spec.remove_prefix(comma + 1);
+    order_text.remove_prefix(comma + 1);
   }
   if (!complete(order)) {
     error = "the column order must name prefix, province, city, area_code and card_type once each";

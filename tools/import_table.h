@@ -18,7 +18,7 @@ enum class Column { kPrefix, kProvince, kCity, kAreaCode, kCardType, kIgnored };
 
 // "prefix,province,city,area_code,card_type"; "_" skips a column. Each of
 // the five must appear exactly once. Returns nothing (and a reason) if not.
-std::optional<std::vector<Column>> parse_column_order(std::string_view spec, std::string& error);
+std::optional<std::vector<Column>> parse_column_order(std::string_view order_text, std::string& error);
 
 struct ImportProblem {
   std::uint64_t line;

@@ -147,9 +147,9 @@ int run_import(int argc, char** argv) {
   if (args.positional.size() != 1) return usage_error("import takes one input file");
   const bool skip_bad = option(args, "--skip-bad").has_value();
   std::optional<std::vector<Column>> order;
-  if (std::optional<std::string> spec = option(args, "--columns")) {
+  if (std::optional<std::string> order_text = option(args, "--columns")) {
     std::string error;
-    order = parse_column_order(*spec, error);
+    order = parse_column_order(*order_text, error);
     if (!order) return usage_error(error);
   }
 
