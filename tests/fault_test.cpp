@@ -554,9 +554,10 @@ TEST(FaultTest, CommandLineNeverWritesAFileOrMapsTheDataFile) {
     int opens = 0;
     bool data_opened = false;
     while (std::getline(lines, line)) {
-      // "PID name(args) = result"; only calls the program made itself.
+      // "PID name(args) = result"; strace pads short PIDs with more spaces.
       const std::size_t space = line.find(' ');
-      const std::string call = space == std::string::npos ? line : line.substr(space + 1);
+      const std::size_t start = space == std::string::npos ? 0 : line.find_first_not_of(' ', space);
+      const std::string call = start == std::string::npos ? std::string() : line.substr(start);
       if (call.starts_with("+++") || call.starts_with("---")) continue;
       for (const char* name : {"creat(", "truncate(", "ftruncate(", "rename(", "renameat(", "renameat2(",
                                "unlink(", "unlinkat(", "mkdir(", "mkdirat(", "link(", "linkat(", "symlink(",
