@@ -15,6 +15,10 @@ std::string gbk_to_utf8(std::string_view gbk);
 // that GBK cannot encode.
 bool utf8_to_gbk(std::string_view utf8, std::string& out);
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
+// or code points past U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
 // Makes any bytes valid UTF-8: invalid sequences become U+FFFD.
 std::string sanitize_utf8(std::string_view bytes);
 

@@ -204,7 +204,7 @@ ImportResult import_table(std::istream& in, const std::optional<std::vector<Colu
           }
           break;
         default:
-          if (!is_valid_utf8(f)) {
+          if (!pevro::is_valid_utf8(f)) {
             why = std::string(column_label(order[i])) + " is not valid UTF-8";
           } else if (f.empty()) {
             why = std::string(column_label(order[i])) + " is empty";

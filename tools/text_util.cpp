@@ -1,5 +1,7 @@
 #include "text_util.h"
 
+#include "gbk_text.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -18,33 +20,8 @@ bool all_digits(std::string_view s) {
   return !s.empty();
 }
 
-bool is_valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    std::uint32_t cp;
-    if (c < 0x80) { ++i; continue; }
-    if (c >= 0xC2 && c <= 0xDF) { n = 1; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { n = 2; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { n = 3; cp = c & 0x07; }
-    else return false;
-    if (i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      unsigned char t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 bool is_plain_field(std::string_view utf8) {
-  if (utf8.empty() || !is_valid_utf8(utf8)) return false;
+  if (utf8.empty() || !pevro::is_valid_utf8(utf8)) return false;
   for (unsigned char c : utf8)
     if (c <= 0x20 || c == 0x7F) return false;
   return true;
