@@ -6,6 +6,7 @@
 #include "application.h"
 #include "gbk_text.h"
 #include "io_failure.h"
+#include "pevro_version.h"
 #include "ui_Unit1.h"
 
 #ifndef PEVRO_ABOUT_CREDIT
@@ -41,7 +42,11 @@ std::string ToGbk(const QString& text) {
 
 }  // namespace
 
-QString AboutCaption() { return QStringLiteral("PEVRO 澜栖手机归属地查看器 v1.12"); }
+QString WindowCaption() {
+  return QStringLiteral("PEVRO V") + FromUtf8(pevro::kVersion) + QStringLiteral(" 澜栖手机归属地离线查看器");
+}
+
+QString AboutCaption() { return QStringLiteral("PEVRO 澜栖手机归属地查看器 v") + FromUtf8(pevro::kVersion); }
 
 QString AboutText() {
   const QStringList lines = {
@@ -72,6 +77,9 @@ QString ErrorDisplayText(std::exception_ptr error) {
 TForm1::TForm1(pevro::DataFileSystem* files, QWidget* parent)
     : vcl::TForm(parent), ui_(std::make_unique<Ui::TForm1>()), files_(files ? files : &working_directory_) {
   ui_->setupUi(this);
+  // The caption carries the build's version, so it is set here rather than in
+  // the form description.
+  setWindowTitle(WindowCaption());
   Button1 = ui_->Button1;
   Edit1 = ui_->Edit1;
   Label1 = ui_->Label1;

@@ -63,7 +63,9 @@ class TForm1 : public vcl::TForm, public pevro::WindowServices {
   pevro::DataFileSystem* files_;
 };
 
-// The about box's caption and text.
+// The window's caption, and the about box's caption and text; both captions
+// carry the build's version.
+QString WindowCaption();
 QString AboutCaption();
 QString AboutText();
 

@@ -16,6 +16,7 @@
 #include "application.h"
 #include "gui_support.h"
 #include "io_failure.h"
+#include "pevro_version.h"
 
 #include <cerrno>
 
@@ -55,6 +56,11 @@ QStringList Results(const TForm1& f) {
 }
 
 const QStringList kFound = {"江苏", "南京", "025", "中国移动"};
+
+// The build's version, as both captions show it.
+QString Version() {
+  return QString::fromUtf8(pevro::kVersion.data(), static_cast<qsizetype>(pevro::kVersion.size()));
+}
 
 }  // namespace
 
@@ -159,7 +165,7 @@ void MainWindowTest::layout() {
 
 void MainWindowTest::window() {
   Window w(nullptr);
-  QCOMPARE(w.form.windowTitle(), QString::fromUtf8("PEVRO V1.12 澜栖手机归属地离线查看器"));
+  QCOMPARE(w.form.windowTitle(), QString::fromUtf8("PEVRO V") + Version() + QString::fromUtf8(" 澜栖手机归属地离线查看器"));
   QCOMPARE(w.form.pos(), QPoint(304, 220));
   QCOMPARE(w.form.size(), QSize(270, 131));
   QCOMPARE(w.form.font().pixelSize(), 11);
@@ -395,7 +401,7 @@ void MainWindowTest::about_box() {
     QTRY_COMPARE(closer.seen().size(), 1);
     const gui_test::SeenBox& box = closer.seen().first();
     QCOMPARE(box.object_name, QString::fromLatin1(vcl::TApplication::kMessageBoxName));
-    QCOMPARE(box.caption, QString::fromUtf8("PEVRO 澜栖手机归属地查看器 v1.12"));
+    QCOMPARE(box.caption, QString::fromUtf8("PEVRO 澜栖手机归属地查看器 v") + Version());
     QCOMPARE(box.text, AboutText());
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.buttons, QStringList({"OK"}));
