@@ -2,21 +2,12 @@
 
 #include "gbk_text.h"
 #include "io_failure.h"
+#include "json_writer.h"
 #include "messages.h"
 #include "region_fields.h"
 
 namespace pevro::cli {
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
-
-void append_json_field(std::string& out, std::string_view key, std::string_view utf8) {
-  out += ",\"";
-  out += key;
-  out += "\":\"";
-  append_json_escaped(out, utf8);
-  out += '"';
-}
 
 // The four fields, in UTF-8, in the output's form (without the input).
 std::string columns(Format format, std::string_view province, std::string_view city,
@@ -28,34 +19,18 @@ std::string columns(Format format, std::string_view province, std::string_view c
       append_tsv_escaped(out, field);
     }
   } else {
-    out += ",\"outcome\":\"";
-    out += outcome;
-    out += '"';
-    append_json_field(out, "province", province);
-    append_json_field(out, "city", city);
-    append_json_field(out, "area_code", area_code);
-    append_json_field(out, "card_type", card_type);
+    // Members only: the printer puts them after the input's own.
+    json::Writer(out, json::Writer::InsideObject{})
+        .member("outcome", outcome)
+        .member("province", province)
+        .member("city", city)
+        .member("area_code", area_code)
+        .member("card_type", card_type);
   }
   return out;
 }
 
 }  // namespace
-
-void append_json_escaped(std::string& out, std::string_view utf8) {
-  for (const char ch : utf8) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20 || c == 0x7F) {
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    } else {
-      out += ch;
-    }
-  }
-}
 
 void append_tsv_escaped(std::string& out, std::string_view utf8) {
   for (const char ch : utf8) {
@@ -90,22 +65,29 @@ const std::string& AnswerPrinter::found_columns(std::uint32_t region) {
 void AnswerPrinter::print(std::string_view input, const BatchAnswer& answer, std::string& out,
                           std::string& diagnostics) {
   const std::string shown_input = sanitize_utf8(input);
+  json::Writer json(out);
   if (format_ == Format::kTsv) {
     append_tsv_escaped(out, shown_input);
   } else {
-    out += "{\"input\":\"";
-    append_json_escaped(out, shown_input);
-    out += '"';
+    json.begin_object().member("input", shown_input);
   }
 
+  // Tab-separated columns start with their tab; JSON members go into the open object.
+  const auto append_columns = [&](const std::string& columns) {
+    if (format_ == Format::kTsv) {
+      out += columns;
+    } else {
+      json.raw_members(columns);
+    }
+  };
   std::string message;
   std::string_view caption;
   switch (answer.kind) {
     case BatchAnswer::Kind::kFound:
-      out += found_columns(answer.region);
+      append_columns(found_columns(answer.region));
       break;
     case BatchAnswer::Kind::kNotFound:
-      out += not_found_;
+      append_columns(not_found_);
       break;
     case BatchAnswer::Kind::kRejected:
       message = text::kRejectedInput;
@@ -125,14 +107,11 @@ void AnswerPrinter::print(std::string_view input, const BatchAnswer& answer, std
       out += '\t';
       out += message;
     } else if (answer.kind == BatchAnswer::Kind::kIoFailure) {
-      out += ",\"outcome\":\"io_error\",\"code\":";
-      out += std::to_string(answer.failure->code());
-      append_json_field(out, "message", message);
+      json.member("outcome", "io_error").member("code", answer.failure->code()).member("message", message);
     } else {
-      out += answer.kind == BatchAnswer::Kind::kRejected ? ",\"outcome\":\"rejected\""
-                                                         : ",\"outcome\":\"missing_data\"";
-      append_json_field(out, "message", message);
-      append_json_field(out, "caption", caption);
+      json.member("outcome", answer.kind == BatchAnswer::Kind::kRejected ? "rejected" : "missing_data")
+          .member("message", message)
+          .member("caption", caption);
     }
     diagnostics += "pevro-lookup: ";
     append_tsv_escaped(diagnostics, shown_input);
@@ -140,7 +119,7 @@ void AnswerPrinter::print(std::string_view input, const BatchAnswer& answer, std
     diagnostics += message;
     diagnostics += '\n';
   }
-  if (format_ == Format::kJson) out += '}';
+  if (format_ == Format::kJson) json.end_object();
   out += '\n';
 }
 

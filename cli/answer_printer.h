@@ -33,9 +33,6 @@ class AnswerPrinter {
   std::string not_found_;
 };
 
-// JSON string body (without quotes) for UTF-8 text; control characters are
-// escaped.
-void append_json_escaped(std::string& out, std::string_view utf8);
 // Column text for tab-separated output: backslash, tab, CR and LF escaped.
 void append_tsv_escaped(std::string& out, std::string_view utf8);
 
