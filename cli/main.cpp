@@ -10,7 +10,7 @@
 
 #include "answer_printer.h"
 #include "block_output.h"
-#include "data_file.h"
+#include "data_search.h"
 #include "first_match_index.h"
 #include "line_input.h"
 #include "options.h"
@@ -33,10 +33,10 @@ void write_all(int fd, const std::string& text) {
 }
 
 int run(const pevro::cli::Options& options) {
-  pevro::PosixDataFileSystem files = options.data_file
-                                         ? pevro::PosixDataFileSystem::for_file(*options.data_file)
-                                         : pevro::PosixDataFileSystem();
+  pevro::SearchingDataFileSystem files(pevro::data_search_places(options.data_file));
   const pevro::BatchLookup lookup(files);
+  // Said once, not per query: every query of the run has the same answer.
+  bool places_told = false;
   pevro::cli::AnswerPrinter printer(
       options.json ? pevro::cli::Format::kJson : pevro::cli::Format::kTsv, lookup.index());
   pevro::cli::BlockOutput out(STDOUT_FILENO);
@@ -46,6 +46,11 @@ int run(const pevro::cli::Options& options) {
   const auto answer = [&](std::string_view input) {
     const pevro::BatchAnswer a = lookup.answer(input);
     refused |= a.kind != pevro::BatchAnswer::Kind::kFound && a.kind != pevro::BatchAnswer::Kind::kNotFound;
+    if (a.kind == pevro::BatchAnswer::Kind::kDataFileMissing && !places_told) {
+      places_told = true;
+      diagnostics.buffer() += "pevro-lookup: no data file; looked for:\n";
+      for (const std::string& place : files.places_tried()) diagnostics.buffer() += "  " + place + "\n";
+    }
     printer.print(input, a, out.buffer(), diagnostics.buffer());
     diagnostics.maybe_flush();
     return out.maybe_flush();

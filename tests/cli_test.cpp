@@ -39,7 +39,8 @@ std::string slurp(const std::filesystem::path& path) {
 CliRun run_cli(const TempDir& dir, const std::string& args, const std::string& input = "",
             const std::string& tail = "") {
   dir.write("stdin.txt", input);
-  const std::string command = "cd '" + dir.path().string() + "' && '" PEVRO_LOOKUP_EXE "' " + args +
+  // $PEVRO_DATA from the caller's environment would take the place of the fixtures.
+  const std::string command = "cd '" + dir.path().string() + "' && unset PEVRO_DATA && '" PEVRO_LOOKUP_EXE "' " + args +
                               " < stdin.txt" + tail + " > stdout.txt 2> stderr.txt";
   CliRun run;
   const int raw = std::system(("bash -c \"" + command + "\"").c_str());
@@ -139,6 +140,63 @@ TEST(CliTest, FullOutputDeviceIsAnError) {
   const int raw = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(raw), 3);
   EXPECT_NE(slurp(dir.path() / "stderr.txt").find("cannot write output"), std::string::npos);
+}
+
+// An installed tree (bin/pevro-lookup, share/pevro/pevro.dat) works from any
+// folder, and each earlier place in the search takes precedence over the later.
+TEST(CliTest, FindsTheDataFileInSearchOrder) {
+  TempDir prefix;
+  std::filesystem::create_directories(prefix.path() / "bin");
+  std::filesystem::create_directories(prefix.path() / "share/pevro");
+  std::filesystem::create_directories(prefix.path() / "work");
+  std::filesystem::copy_file(PEVRO_LOOKUP_EXE, prefix.path() / "bin/pevro-lookup");
+  const auto data = [](const std::string& place) { return "1391234 1391234 " + place + " x 025 y\r\n"; };
+  prefix.write("named.dat", data("named"));
+  prefix.write("env.dat", data("env"));
+  prefix.write("work/PEVRO.DAT", data("cwd"));
+  prefix.write("share/pevro/pevro.dat", data("installed"));
+
+  struct Case {
+    std::string setup;  // shell words run before the program
+    std::string args;
+    std::string province;
+  };
+  const Case cases[] = {
+      {"export PEVRO_DATA=../env.dat", "--data ../named.dat", "named"},
+      {"export PEVRO_DATA=../env.dat", "", "env"},
+      {"export PEVRO_DATA=", "", "cwd"},  // empty counts as unset
+      {"rm PEVRO.DAT", "", "installed"},
+  };
+  const std::string exe = (prefix.path() / "bin/pevro-lookup").string();
+  for (const Case& c : cases) {
+    const std::string command = "cd '" + (prefix.path() / "work").string() + "' && unset PEVRO_DATA && " +
+                                c.setup + " && '" + exe + "' " + c.args + " 13912345678 > ../out.txt";
+    ASSERT_EQ(std::system(("bash -c \"" + command + "\"").c_str()), 0) << c.setup << " " << c.args;
+    EXPECT_EQ(slurp(prefix.path() / "out.txt"), "13912345678\t" + c.province + "\tx\t025\ty\n")
+        << c.setup << " " << c.args;
+  }
+
+  // Nothing anywhere: the usual answer per query, and the places tried once.
+  std::filesystem::remove(prefix.path() / "share/pevro/pevro.dat");
+  const std::string command = "cd '" + (prefix.path() / "work").string() + "' && unset PEVRO_DATA && '" + exe +
+                              "' 13912345678 13912345678 > ../out.txt 2> ../err.txt";
+  EXPECT_EQ(WEXITSTATUS(std::system(("bash -c \"" + command + "\"").c_str())), 1);
+  EXPECT_EQ(slurp(prefix.path() / "out.txt"), "13912345678\t数据文件丢失\n13912345678\t数据文件丢失\n");
+  const std::string root = std::filesystem::canonical(prefix.path()).string();
+  EXPECT_EQ(slurp(prefix.path() / "err.txt"),
+            "pevro-lookup: no data file; looked for:\n"
+            "  pevro.dat in " + root + "/work (current folder, any case)\n"
+            "  pevro.dat in " + root + "/share/pevro (installed with the program)\n"
+            "pevro-lookup: 13912345678: 数据文件丢失\n"
+            "pevro-lookup: 13912345678: 数据文件丢失\n");
+
+  // A file asked for by name is the only place looked at.
+  TempDir dir;
+  dir.write("pevro.dat", kFixture);
+  const CliRun named = run_cli(dir, "--data absent.dat 13912345678");
+  EXPECT_EQ(named.out, "13912345678\t数据文件丢失\n");
+  EXPECT_EQ(named.err.substr(0, named.err.find("pevro-lookup: 139")),
+            "pevro-lookup: no data file; looked for:\n  absent.dat (--data)\n");
 }
 
 // The batch index and the window's scan, on random files and random inputs,

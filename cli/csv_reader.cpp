@@ -1,0 +1,191 @@
+#include "csv_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pevro::cli {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kStrayText = "text after a closing quote, before the next comma or line end";
+constexpr std::string_view kUnclosedQuote = "a quoted field is not closed by the end of the input";
+
+// The first comma, LF or (when `quote`) double quote at or after `from`.
+std::size_t find_special(std::string_view s, std::size_t from, bool quote) {
+  for (std::size_t i = from; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == ',' || c == '\n' || (quote && c == '"')) return i;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+CsvReader::CsvReader(ByteSource& source, std::size_t block_size)
+    : source_(source), block_size_(std::max<std::size_t>(block_size, 16)) {}
+
+void CsvReader::read_more(std::size_t at_least) {
+  if (pos_ > 0) {
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+  }
+  std::size_t got = 0;
+  while (!eof_ && got < at_least) {
+    const std::size_t old = buffer_.size();
+    const std::size_t want = std::max(block_size_, at_least - got);
+    buffer_.resize(old + want);
+    std::size_t n = 0;
+    try {
+      n = source_.read(buffer_.data() + old, want);
+    } catch (...) {
+      buffer_.resize(old);
+      throw;
+    }
+    buffer_.resize(old + n);
+    got += n;
+    if (n == 0) eof_ = true;
+  }
+  if (!started_ && (buffer_.size() >= kBom.size() || eof_)) {
+    started_ = true;
+    if (std::string_view(buffer_).starts_with(kBom)) pos_ = kBom.size();
+  }
+}
+
+bool CsvReader::next(CsvRecord& record) {
+  if (!started_) read_more(kBom.size());
+  for (;;) {
+    if (pos_ == buffer_.size()) {
+      if (eof_) return false;
+      read_more(block_size_);
+      continue;
+    }
+    if (parse(record) == Parse::kRecord) return true;
+    // The record runs past the buffered bytes: read at least as much again
+    // as it holds so far, so a huge record is parsed a bounded number of times.
+    read_more(std::max(block_size_, buffer_.size() - pos_));
+  }
+}
+
+CsvReader::Parse CsvReader::parse(CsvRecord& record) {
+  const std::string_view text(buffer_);
+  spans_.clear();
+  scratch_.clear();
+  record.problem = {};
+  std::size_t i = pos_;
+  bool record_done = false;
+  while (!record_done) {
+    if (i < text.size() && text[i] == '"') {
+      // Quoted field: the value runs to the next quote that is not doubled.
+      FieldSpan span{false, i + 1, 0};
+      std::size_t from = i + 1;
+      for (;;) {
+        const std::size_t q = text.find('"', from);
+        if (q == std::string_view::npos) {
+          if (!eof_) return Parse::kNeedMore;
+          record.problem = kUnclosedQuote;
+          if (span.in_scratch) {
+            scratch_.append(text.substr(from));
+            span.size = scratch_.size() - span.offset;
+          } else {
+            span.size = text.size() - span.offset;
+          }
+          i = text.size();
+          break;
+        }
+        if (q + 1 == text.size() && !eof_) return Parse::kNeedMore;
+        if (q + 1 < text.size() && text[q + 1] == '"') {
+          if (!span.in_scratch) {
+            const std::string_view so_far = text.substr(span.offset, from - span.offset);
+            span = {true, scratch_.size(), 0};
+            scratch_.append(so_far);
+          }
+          scratch_.append(text.substr(from, q + 1 - from));  // one quote of the pair
+          from = q + 2;
+          continue;
+        }
+        if (span.in_scratch) {
+          scratch_.append(text.substr(from, q - from));
+          span.size = scratch_.size() - span.offset;
+        } else {
+          span.size = q - span.offset;
+        }
+        i = q + 1;
+        break;
+      }
+      if (i < text.size() && text[i] != ',' && text[i] != '\n' &&
+          !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+        // Keep the reading going so the row still has its fields; the
+        // problem tells the caller not to trust them.
+        const std::size_t end = find_special(text, i, false);
+        if (end == std::string_view::npos && !eof_) return Parse::kNeedMore;
+        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+        std::size_t value_end = stop;
+        if (stop < text.size() && text[stop] == '\n' && value_end > i && text[value_end - 1] == '\r') --value_end;
+        if (!span.in_scratch) {
+          const std::string_view so_far = text.substr(span.offset, span.size);
+          span = {true, scratch_.size(), 0};
+          scratch_.append(so_far);
+        }
+        scratch_.append(text.substr(i, value_end - i));
+        span.size = scratch_.size() - span.offset;
+        record.problem = kStrayText;
+        i = value_end;
+      }
+      spans_.push_back(span);
+    } else {
+      const std::size_t end = find_special(text, i, false);
+      if (end == std::string_view::npos && !eof_) return Parse::kNeedMore;
+      const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+      std::size_t value_end = stop;
+      if (stop < text.size() && text[stop] == '\n' && value_end > i && text[value_end - 1] == '\r') --value_end;
+      spans_.push_back({false, i, value_end - i});
+      i = value_end;
+    }
+    // At a separator: a comma starts another field, a line end or the end
+    // of the input ends the record.
+    if (i == text.size()) {
+      record_done = true;
+    } else if (text[i] == ',') {
+      ++i;
+      if (i == text.size() && !eof_) return Parse::kNeedMore;
+    } else if (text[i] == '\r') {
+      i += 2;  // CR LF, checked above
+      record_done = true;
+    } else {
+      ++i;  // LF
+      record_done = true;
+    }
+  }
+
+  record.line = line_;
+  line_ += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(pos_),
+                                               text.begin() + static_cast<std::ptrdiff_t>(i), '\n'));
+  pos_ = i;
+  record.fields.clear();
+  for (const FieldSpan& s : spans_) {
+    record.fields.push_back(s.in_scratch ? std::string_view(scratch_).substr(s.offset, s.size)
+                                         : text.substr(s.offset, s.size));
+  }
+  return Parse::kRecord;
+}
+
+void append_csv_field(std::string& out, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (std::size_t from = 0;;) {
+    const std::size_t q = field.find('"', from);
+    if (q == std::string_view::npos) {
+      out.append(field.substr(from));
+      break;
+    }
+    out.append(field.substr(from, q + 1 - from));
+    out += '"';
+    from = q + 1;
+  }
+  out += '"';
+}
+
+}  // namespace pevro::cli

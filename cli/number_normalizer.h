@@ -1,0 +1,31 @@
+// Written phone numbers as people type them into spreadsheets ("+86 138-0013-8000",
+// "(138) 0013 8000", full-width digits) reduced to the eleven digits the
+// lookup wants. Used only under --normalize; the default mode keeps the
+// window's own acceptance rule.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace pevro::cli {
+
+struct NormalizedNumber {
+  // Empty unless the text was a mobile number.
+  std::string_view digits() const { return {buffer.data(), ok ? buffer.size() : 0}; }
+
+  bool ok = false;
+  std::array<char, 11> buffer{};
+  // Why the text was refused (a fixed text, never allocated).
+  std::string_view refusal;
+};
+
+// Takes UTF-8 text. Spaces (also U+3000 and U+00A0), tabs, dashes (also
+// U+2010..U+2015, U+2212 and U+FF0D), dots (also U+FF0E and U+3002) and
+// parentheses (also U+FF08, U+FF09) go; full-width digits count as digits; a
+// '+' (or U+FF0B) may stand only before the first digit, and then the
+// digits must start with the country code 86. A leading "+86", "0086" or
+// "86" in front of eleven digits is dropped. What is left must be eleven
+// digits starting with 1.
+NormalizedNumber normalize_written_number(std::string_view utf8);
+
+}  // namespace pevro::cli
