@@ -14,6 +14,7 @@
 #include "first_match_index.h"
 #include "line_input.h"
 #include "options.h"
+#include "pevro_version.h"
 
 namespace {
 
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     write_all(STDOUT_FILENO, pevro::cli::kUsage);
+    return kExitAllAnswered;
+  }
+  if (options->version) {
+    write_all(STDOUT_FILENO, "pevro-lookup " + std::string(pevro::kVersion) + "\n");
     return kExitAllAnswered;
   }
   try {

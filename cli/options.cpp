@@ -10,10 +10,12 @@ const char* const kUsage =
     "Tells where Chinese mobile numbers belong, from the range data file.\n"
     "Each NUMBER is one query; with none, standard input holds one query per line.\n"
     "\n"
-    "  --data FILE  the data file (default: pevro.dat in the current directory,\n"
-    "               matched without regard to case)\n"
+    "  --data FILE  the data file; without it, $PEVRO_DATA names it, else\n"
+    "               pevro.dat in the current directory (any case) is used, else\n"
+    "               ../share/pevro/pevro.dat from the program's own folder\n"
     "  --json       one JSON object per line instead of tab-separated columns\n"
     "  --help       this text\n"
+    "  --version    the program's version\n"
     "\n"
     "Tab-separated output: input, province, city, area code, card type; for a\n"
     "refused query, the input and the message. A backslash, tab, CR or LF inside\n"
@@ -37,6 +39,8 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
       options.json = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version" || arg == "-V") {
+      options.version = true;
     } else if (arg == "--data") {
       if (i + 1 >= argc) {
         error = "--data needs a file name";

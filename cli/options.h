@@ -10,6 +10,7 @@ namespace pevro::cli {
 struct Options {
   bool json = false;
   bool help = false;
+  bool version = false;
   std::optional<std::string> data_file;
   std::vector<std::string> numbers;  // empty: read standard input
 };

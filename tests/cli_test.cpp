@@ -12,6 +12,7 @@
 #include "io_failure.h"
 #include "messages.h"
 #include "number_query.h"
+#include "pevro_version.h"
 #include "region_fields.h"
 #include "test_files.h"
 
@@ -113,6 +114,9 @@ TEST(CliTest, UsageErrorsAndHelp) {
   const CliRun help = run_cli(dir, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: pevro-lookup"), std::string::npos);
+  const CliRun version = run_cli(dir, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "pevro-lookup " + std::string(kVersion) + "\n");
 }
 
 TEST(CliTest, RefusesFoldersAndFifosAsDataFiles) {
