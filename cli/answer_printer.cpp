@@ -82,34 +82,35 @@ void AnswerPrinter::print(std::string_view input, const BatchAnswer& answer, std
   };
   std::string message;
   std::string_view caption;
-  switch (answer.kind) {
-    case BatchAnswer::Kind::kFound:
-      append_columns(found_columns(answer.region));
-      break;
-    case BatchAnswer::Kind::kNotFound:
-      append_columns(not_found_);
-      break;
-    case BatchAnswer::Kind::kRejected:
-      message = text::kRejectedInput;
-      caption = text::kRejectedInputCaption;
-      break;
-    case BatchAnswer::Kind::kDataFileMissing:
-      message = text::kDataFileMissing;
-      caption = text::kDataFileMissingCaption;
-      break;
-    case BatchAnswer::Kind::kIoFailure:
-      message = error_display_text(answer.failure->what());
-      break;
+  if (answer.failed()) {
+    message = error_display_text(answer.failure->what());
+  } else {
+    switch (answer.outcome) {
+      case QueryOutcome::kFound:
+        append_columns(found_columns(answer.region));
+        break;
+      case QueryOutcome::kNotFound:
+        append_columns(not_found_);
+        break;
+      case QueryOutcome::kRejected:
+        message = text::kRejectedInput;
+        caption = text::kRejectedInputCaption;
+        break;
+      case QueryOutcome::kDataFileMissing:
+        message = text::kDataFileMissing;
+        caption = text::kDataFileMissingCaption;
+        break;
+    }
   }
 
   if (!message.empty()) {
     if (format_ == Format::kTsv) {
       out += '\t';
       out += message;
-    } else if (answer.kind == BatchAnswer::Kind::kIoFailure) {
+    } else if (answer.failed()) {
       json.member("outcome", "io_error").member("code", answer.failure->code()).member("message", message);
     } else {
-      json.member("outcome", answer.kind == BatchAnswer::Kind::kRejected ? "rejected" : "missing_data")
+      json.member("outcome", answer.outcome == QueryOutcome::kRejected ? "rejected" : "missing_data")
           .member("message", message)
           .member("caption", caption);
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch_lookup.h"
 #include "first_match_index.h"
 
 namespace pevro::cli {

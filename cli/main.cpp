@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "answer_printer.h"
+#include "batch_lookup.h"
 #include "block_output.h"
 #include "data_search.h"
-#include "first_match_index.h"
 #include "line_input.h"
 #include "options.h"
 #include "pevro_version.h"
@@ -46,8 +46,9 @@ int run(const pevro::cli::Options& options) {
 
   const auto answer = [&](std::string_view input) {
     const pevro::BatchAnswer a = lookup.answer(input);
-    refused |= a.kind != pevro::BatchAnswer::Kind::kFound && a.kind != pevro::BatchAnswer::Kind::kNotFound;
-    if (a.kind == pevro::BatchAnswer::Kind::kDataFileMissing && !places_told) {
+    refused |= a.failed() ||
+               (a.outcome != pevro::QueryOutcome::kFound && a.outcome != pevro::QueryOutcome::kNotFound);
+    if (!a.failed() && a.outcome == pevro::QueryOutcome::kDataFileMissing && !places_told) {
       places_told = true;
       diagnostics.buffer() += "pevro-lookup: no data file; looked for:\n";
       for (const std::string& place : files.places_tried()) diagnostics.buffer() += "  " + place + "\n";

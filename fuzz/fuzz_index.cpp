@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch_lookup.h"
 #include "byte_stream.h"
 #include "first_match_index.h"
 #include "io_failure.h"
@@ -125,13 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const pevro::BatchAnswer answer = batch.answer(std::to_string(given_key) + "0000");
     const pevro::FirstMatchIndex::Hit hit = index.find(given_key);
     if (hit.region != pevro::FirstMatchIndex::kNoRegion) {
-      FUZZ_CHECK(answer.kind == pevro::BatchAnswer::Kind::kFound);
+      FUZZ_CHECK(!answer.failed() && answer.outcome == pevro::QueryOutcome::kFound);
       FUZZ_CHECK(batch.index().region(answer.region) == index.region(hit.region));
     } else if (hit.failure) {
-      FUZZ_CHECK(answer.kind == pevro::BatchAnswer::Kind::kIoFailure);
+      FUZZ_CHECK(answer.failed());
       FUZZ_CHECK(answer.failure->code() == hit.failure->code());
     } else {
-      FUZZ_CHECK(answer.kind == pevro::BatchAnswer::Kind::kNotFound);
+      FUZZ_CHECK(!answer.failed() && answer.outcome == pevro::QueryOutcome::kNotFound);
     }
   }
   return 0;

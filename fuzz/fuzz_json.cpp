@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "answer_printer.h"
+#include "batch_lookup.h"
 #include "byte_stream.h"
 #include "first_match_index.h"
 #include "gbk_text.h"
@@ -258,28 +259,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                        : pevro::IoFailure::from_errno(param);
   pevro::BatchAnswer answer;
   switch (control & 7) {
-    case 0: answer.kind = pevro::BatchAnswer::Kind::kFound; answer.region = 0; break;
-    case 1: answer.kind = pevro::BatchAnswer::Kind::kNotFound; break;
-    case 2: answer.kind = pevro::BatchAnswer::Kind::kRejected; break;
-    case 3: answer.kind = pevro::BatchAnswer::Kind::kDataFileMissing; break;
-    default: answer.kind = pevro::BatchAnswer::Kind::kIoFailure; answer.failure = &failure; break;
+    case 0: answer.outcome = pevro::QueryOutcome::kFound; answer.region = 0; break;
+    case 1: answer.outcome = pevro::QueryOutcome::kNotFound; break;
+    case 2: answer.outcome = pevro::QueryOutcome::kRejected; break;
+    case 3: answer.outcome = pevro::QueryOutcome::kDataFileMissing; break;
+    default: answer.failure = &failure; break;
   }
+  // The fuzz target's own names for the five answers.
+  enum class Kind { kFound, kNotFound, kRejected, kMissing, kIoFailure };
+  const Kind kind = (control & 7) >= 4 ? Kind::kIoFailure : static_cast<Kind>(control & 7);
 
   // What the line must show, as UTF-8.
   const std::string shown_input = pevro::sanitize_utf8(input);
   if (decode_utf8(input)) FUZZ_CHECK(shown_input == input);  // valid text passes unchanged
   std::vector<std::string> fields;
   std::string message, caption;
-  switch (answer.kind) {
-    case pevro::BatchAnswer::Kind::kFound:
+  switch (kind) {
+    case Kind::kFound:
       for (const std::string& field : pevro::reference::split(index.region(0))) {
         fields.push_back(pevro::gbk_to_utf8(field));
       }
       break;
-    case pevro::BatchAnswer::Kind::kNotFound: fields.assign(4, "未知"); break;
-    case pevro::BatchAnswer::Kind::kRejected: message = "输入错误"; caption = "请检查(号码要有效)"; break;
-    case pevro::BatchAnswer::Kind::kDataFileMissing: message = "数据文件丢失"; caption = "请检查"; break;
-    case pevro::BatchAnswer::Kind::kIoFailure: message = pevro::error_display_text(failure.what()); break;
+    case Kind::kNotFound: fields.assign(4, "未知"); break;
+    case Kind::kRejected: message = "输入错误"; caption = "请检查(号码要有效)"; break;
+    case Kind::kMissing: message = "数据文件丢失"; caption = "请检查"; break;
+    case Kind::kIoFailure: message = pevro::error_display_text(failure.what()); break;
   }
 
   const bool tsv = control & 8;
@@ -323,24 +327,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return std::get<CodePoints>(it->second);
   };
   FUZZ_CHECK(text_of("input") == points(shown_input));
-  switch (answer.kind) {
-    case pevro::BatchAnswer::Kind::kFound:
-    case pevro::BatchAnswer::Kind::kNotFound: {
+  switch (kind) {
+    case Kind::kFound:
+    case Kind::kNotFound: {
       FUZZ_CHECK(object->size() == 6);
-      FUZZ_CHECK(text_of("outcome") == (answer.kind == pevro::BatchAnswer::Kind::kFound ? U"found" : U"not_found"));
+      FUZZ_CHECK(text_of("outcome") == (kind == Kind::kFound ? U"found" : U"not_found"));
       const char* keys[] = {"province", "city", "area_code", "card_type"};
       for (int k = 0; k < 4; ++k) FUZZ_CHECK(text_of(keys[k]) == points(fields[k]));
       break;
     }
-    case pevro::BatchAnswer::Kind::kRejected:
-    case pevro::BatchAnswer::Kind::kDataFileMissing:
+    case Kind::kRejected:
+    case Kind::kMissing:
       FUZZ_CHECK(object->size() == 4);
       FUZZ_CHECK(text_of("outcome") ==
-                 (answer.kind == pevro::BatchAnswer::Kind::kRejected ? U"rejected" : U"missing_data"));
+                 (kind == Kind::kRejected ? U"rejected" : U"missing_data"));
       FUZZ_CHECK(text_of("message") == points(message));
       FUZZ_CHECK(text_of("caption") == points(caption));
       break;
-    case pevro::BatchAnswer::Kind::kIoFailure: {
+    case Kind::kIoFailure: {
       FUZZ_CHECK(object->size() == 4);
       FUZZ_CHECK(text_of("outcome") == U"io_error");
       FUZZ_CHECK(text_of("message") == points(message));

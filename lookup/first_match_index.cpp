@@ -6,7 +6,6 @@
 
 #include "byte_stream.h"
 #include "io_failure.h"
-#include "number_query.h"
 #include "range_reader.h"
 
 namespace pevro {
@@ -77,26 +76,23 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
   FirstMatchIndex index;
   std::vector<Range> ranges;
   std::unordered_map<std::string, std::uint32_t, StringViewHash, std::equal_to<>> region_ids;
-  std::string region;
+  RangeRecord record;
   RangeReader reader(stream);
   try {
     while (!reader.at_end_of_records()) {
-      const NumberRead low = reader.read_number();
-      const NumberRead high = reader.read_number();
-      region.clear();
-      reader.read_region_text(&region);
-      if (!high.ok() || !low.ok()) {
-        index.tail_failure_ = IoFailure(high.ok() ? low.failure : high.failure);
+      reader.read_record(record);
+      if (record.failure != 0) {
+        index.tail_failure_ = IoFailure(record.failure);
         break;
       }
       ++index.records_read_;
-      if (low.value > high.value) continue;
-      auto it = region_ids.find(std::string_view(region));
+      if (record.low > record.high) continue;
+      auto it = region_ids.find(std::string_view(record.region));
       if (it == region_ids.end()) {
-        it = region_ids.emplace(region, static_cast<std::uint32_t>(index.regions_.size())).first;
-        index.regions_.push_back(region);
+        it = region_ids.emplace(record.region, static_cast<std::uint32_t>(index.regions_.size())).first;
+        index.regions_.push_back(record.region);
       }
-      ranges.push_back({low.value, high.value, it->second});
+      ranges.push_back({record.low, record.high, it->second});
     }
   } catch (const IoFailure& failure) {
     index.tail_failure_ = failure;
@@ -151,54 +147,6 @@ FirstMatchIndex::Hit FirstMatchIndex::find(std::int32_t key) const {
   const std::size_t i = static_cast<std::size_t>(base - starts_.data());
   if (key <= ends_[i]) return {region_of_[i], nullptr};
   return {kNoRegion, tail_failure()};
-}
-
-BatchLookup::BatchLookup(DataFileSystem& files) {
-  const std::optional<std::string> path = files.find_data_file();
-  if (!path) return;
-  std::unique_ptr<ByteSource> source;
-  try {
-    source = files.open(*path);
-  } catch (const IoFailure& failure) {
-    state_ = State::kOpenFailed;
-    open_failure_ = failure;
-    return;
-  }
-  ByteStream stream(*source);
-  index_ = FirstMatchIndex::build(stream);
-  state_ = State::kLoaded;
-  try {
-    source->close();
-  } catch (const IoFailure&) {
-    // Everything was read; a read-only descriptor that fails to close loses nothing.
-  }
-}
-
-BatchAnswer BatchLookup::answer(std::string_view input) const {
-  BatchAnswer answer;
-  if (!is_acceptable_number(input)) return answer;
-  switch (state_) {
-    case State::kMissing:
-      answer.kind = BatchAnswer::Kind::kDataFileMissing;
-      return answer;
-    case State::kOpenFailed:
-      answer.kind = BatchAnswer::Kind::kIoFailure;
-      answer.failure = &*open_failure_;
-      return answer;
-    case State::kLoaded:
-      break;
-  }
-  const FirstMatchIndex::Hit hit = index_.find(lookup_key(input));
-  if (hit.region != FirstMatchIndex::kNoRegion) {
-    answer.kind = BatchAnswer::Kind::kFound;
-    answer.region = hit.region;
-  } else if (hit.failure) {
-    answer.kind = BatchAnswer::Kind::kIoFailure;
-    answer.failure = hit.failure;
-  } else {
-    answer.kind = BatchAnswer::Kind::kNotFound;
-  }
-  return answer;
 }
 
 }  // namespace pevro

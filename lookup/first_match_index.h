@@ -5,13 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "byte_source.h"
 #include "io_failure.h"
-#include <optional>
 
 namespace pevro {
 
@@ -56,30 +55,6 @@ class FirstMatchIndex {
   std::vector<std::string> regions_;
   std::size_t records_read_ = 0;
   std::optional<IoFailure> tail_failure_;
-};
-
-// One query of a batch, answered as the window's query would answer it.
-struct BatchAnswer {
-  enum class Kind { kRejected, kDataFileMissing, kFound, kNotFound, kIoFailure };
-  Kind kind = Kind::kRejected;
-  std::uint32_t region = FirstMatchIndex::kNoRegion;  // kFound
-  const IoFailure* failure = nullptr;                 // kIoFailure
-};
-
-// The data file as a batch sees it: found and read once, then asked many
-// times. A missing file or a failed open is remembered and answered per
-// query, after the input check, as the window would.
-class BatchLookup {
- public:
-  explicit BatchLookup(DataFileSystem& files);
-  BatchAnswer answer(std::string_view input) const;
-  const FirstMatchIndex& index() const { return index_; }
-
- private:
-  enum class State { kLoaded, kMissing, kOpenFailed };
-  State state_ = State::kMissing;
-  std::optional<IoFailure> open_failure_;
-  FirstMatchIndex index_;
 };
 
 }  // namespace pevro

@@ -22,13 +22,11 @@ bool scan_for_key(ByteStream& stream, std::int32_t key, std::string& region) {
   for (;;) {
     reader.pass_over_plain_records(key);
     if (reader.at_end_of_records()) return false;
-    const NumberRead low = reader.read_number();
-    const NumberRead high = reader.read_number();
-    const bool covers = low.ok() && high.ok() && low.value <= key && key <= high.value;
+    const RecordBounds bounds = reader.read_bounds();
+    const bool covers = bounds.ok() && bounds.low <= key && key <= bounds.high;
     // Only the matching record's text is worth copying.
     reader.read_region_text(covers ? &region : nullptr);
-    if (!high.ok()) throw IoFailure(high.failure);
-    if (!low.ok()) throw IoFailure(low.failure);
+    if (!bounds.ok()) throw IoFailure(bounds.failure);
     if (covers) return true;
   }
 }

@@ -42,11 +42,6 @@ inline const char* plain_number(const char* p, const char* e, std::int32_t& valu
 
 }  // namespace
 
-bool RangeReader::at_end() {
-  const int c = stream_.peek();
-  return c < 0 || c == kEndOfFileMark;
-}
-
 bool RangeReader::at_end_of_records() {
   for (;;) {
     const std::size_t avail = stream_.available();
@@ -122,15 +117,19 @@ void RangeReader::read_region_text(std::string* out) {
   }
 }
 
-RangeRecord RangeReader::read_record() {
-  RangeRecord record;
+RecordBounds RangeReader::read_bounds() {
   const NumberRead low = read_number();
   const NumberRead high = read_number();
+  return {low.value, high.value, high.ok() ? low.failure : high.failure};
+}
+
+void RangeReader::read_record(RangeRecord& record) {
+  const RecordBounds bounds = read_bounds();
+  record.low = bounds.low;
+  record.high = bounds.high;
+  record.failure = bounds.failure;
+  record.region.clear();
   read_region_text(&record.region);
-  record.low = low.value;
-  record.high = high.value;
-  record.failure = high.ok() ? low.failure : high.failure;
-  return record;
 }
 
 void RangeReader::pass_over_plain_records(std::int32_t key) {

@@ -20,20 +20,26 @@ struct NumberRead {
   bool ok() const { return failure == 0; }
 };
 
+// A record's two bounds, read before its region text so that a reader can
+// decide whether the text is worth keeping.
+struct RecordBounds {
+  std::int32_t low = 0;
+  std::int32_t high = 0;
+  int failure = 0;  // the high bound's failed read's code, else the low one's, or 0
+  bool ok() const { return failure == 0; }
+};
+
 struct RangeRecord {
   std::int32_t low = 0;
   std::int32_t high = 0;
   std::string region;  // raw bytes (GBK), starting with the space after `high`
-  int failure = 0;     // code of the last of the three reads that failed, or 0
-  bool covers(std::int32_t key) const { return low <= key && key <= high; }
+  int failure = 0;     // as RecordBounds::failure
 };
 
 class RangeReader {
  public:
   explicit RangeReader(ByteStream& stream) : stream_(stream) {}
 
-  // True when no byte remains or the next byte is 0x1A. Consumes nothing.
-  bool at_end();
   // True when only whitespace (bytes up to 0x20) remains before the end.
   // Passes over that whitespace, which the next number read would skip
   // anyway; trailing line ends therefore never make a record of their own.
@@ -47,8 +53,16 @@ class RangeReader {
   // the end; drops a CR that is not followed by LF.
   void read_region_text(std::string* out);
 
-  // low, high, region; `failure` carries the last failed read's code.
-  RangeRecord read_record();
+  // A record is two number reads and a region text read, always all three,
+  // so that a malformed record is passed over exactly as a good one.
+  RecordBounds read_bounds();
+  // low, high, region; reuses `record`'s storage for the region text.
+  void read_record(RangeRecord& record);
+  RangeRecord read_record() {
+    RangeRecord record;
+    read_record(record);
+    return record;
+  }
 
   // Passes over the records that lie wholly in the buffer, are plainly
   // formed (decimal bounds of at most nine digits, a line that ends in LF)

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "answer_printer.h"
+#include "batch_lookup.h"
 #include "data_file.h"
 #include "fake_window.h"
 #include "first_match_index.h"
@@ -233,20 +234,17 @@ TEST(CliTest, BatchAnswersEqualFreshScansOnRandomFiles) {
       BatchAnswer expected;
       std::optional<IoFailure> failure;
       try {
-        switch (run_number_query(window, files)) {
-          case QueryOutcome::kRejected: expected.kind = BatchAnswer::Kind::kRejected; break;
-          case QueryOutcome::kDataFileMissing: expected.kind = BatchAnswer::Kind::kDataFileMissing; break;
-          case QueryOutcome::kNotFound: expected.kind = BatchAnswer::Kind::kNotFound; break;
-          case QueryOutcome::kFound: expected.kind = BatchAnswer::Kind::kFound; break;
-        }
+        expected.outcome = run_number_query(window, files);
       } catch (const IoFailure& f) {
         failure = f;
-        expected.kind = BatchAnswer::Kind::kIoFailure;
         expected.failure = &*failure;
       }
       const BatchAnswer got = batch.answer(input);
-      ASSERT_EQ(got.kind, expected.kind) << input << "\n" << file;
-      if (got.kind == BatchAnswer::Kind::kFound) {
+      ASSERT_EQ(got.failed(), expected.failed()) << input << "\n" << file;
+      if (!got.failed()) {
+        ASSERT_EQ(got.outcome, expected.outcome) << input << "\n" << file;
+      }
+      if (!got.failed() && got.outcome == QueryOutcome::kFound) {
         const RegionFields f = split_region_text(batch.index().region(got.region));
         EXPECT_EQ(window.result, (std::vector<std::string>{f.province, f.city, f.area_code, f.card_type}));
       } else {

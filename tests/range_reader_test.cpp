@@ -88,14 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"gbk_bytes_are_token_bytes", "1\xB1\xB1 2 x\r\n", {{1, 2, " x", io_code::kInvalidNumericInput}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RangeReaderEndTest, AtEndDoesNotConsume) {
-  MemorySource source("  \r\n");
+TEST(RangeReaderEndTest, EndOfRecordsPassesOverWhitespaceButNotTheMark) {
+  MemorySource source("  \r\n\x1A" "1 2 x\r\n");
   ByteStream stream(source);
   RangeReader reader(stream);
-  EXPECT_FALSE(reader.at_end());
   EXPECT_EQ(reader.offset(), 0u);
   EXPECT_TRUE(reader.at_end_of_records());
-  EXPECT_TRUE(reader.at_end());
+  EXPECT_EQ(reader.offset(), 4u);  // the whitespace is gone, the 0x1A stays
+  EXPECT_TRUE(reader.at_end_of_records());
+  EXPECT_EQ(reader.offset(), 4u);
 }
 
 TEST(RangeReaderEndTest, NumberAtTheEndIsZeroAndClean) {

@@ -1,0 +1,43 @@
+// The data file as a batch sees it: found and read once into a
+// FirstMatchIndex, then asked many times, each query answered as the window's
+// query would answer it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "byte_source.h"
+#include "first_match_index.h"
+#include "io_failure.h"
+#include "number_query.h"
+
+namespace pevro {
+
+// One query's answer. Where the window's query would throw, `failure` is set
+// and `outcome` means nothing; otherwise `outcome` is what the window's query
+// returns.
+struct BatchAnswer {
+  QueryOutcome outcome = QueryOutcome::kRejected;
+  std::uint32_t region = FirstMatchIndex::kNoRegion;  // the record's region, for kFound
+  const IoFailure* failure = nullptr;                 // owned by the BatchLookup
+
+  bool failed() const { return failure != nullptr; }
+};
+
+// A missing file or a failed open is remembered and answered per query,
+// after the input check, as the window would.
+class BatchLookup {
+ public:
+  explicit BatchLookup(DataFileSystem& files);
+  BatchAnswer answer(std::string_view input) const;
+  const FirstMatchIndex& index() const { return index_; }
+
+ private:
+  enum class State { kLoaded, kMissing, kOpenFailed };
+  State state_ = State::kMissing;
+  std::optional<IoFailure> open_failure_;
+  FirstMatchIndex index_;
+};
+
+}  // namespace pevro
