@@ -1,5 +1,7 @@
 #include "area_codes.h"
 
+#include "prefecture_renames.h"
+
 namespace pevro::tools {
 
 std::vector<std::string> candidate_area_codes() {
@@ -28,8 +30,9 @@ std::vector<std::string_view> split_list(std::string_view text) {
 AreaCodeTable AreaCodeTable::build(const FixedLineDirectory& directory,
                                    const std::vector<std::string>& codes) {
   AreaCodeTable table;
-  auto offer = [&table](const ShortRegion& place, const std::string& code, int rank) {
-    if (place.city.empty()) return;
+  auto offer = [&table](const ShortRegion& source_place, const std::string& code, int rank) {
+    if (source_place.city.empty()) return;
+    const ShortRegion place = current_name(source_place);
     auto [it, inserted] = table.codes_.try_emplace({place.province, place.city}, Entry{code, rank});
     if (inserted) return;
     if (rank < it->second.rank) {

@@ -1,6 +1,7 @@
 // Long-distance codes for places, learnt from the phone-number library's own
 // fixed-line descriptions: the code whose fixed-line numbers the library
-// places in 广东省深圳市 is the area code of 广东/深圳.
+// places in 广东省深圳市 is the area code of 广东/深圳. Places are keyed by
+// their current names (襄阳, not the library's 襄樊).
 #pragma once
 
 #include <map>

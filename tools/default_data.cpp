@@ -4,6 +4,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "curated_area_codes.h"
+#include "prefecture_renames.h"
 #include "region_names.h"
 
 namespace pevro::tools {
@@ -23,31 +25,47 @@ DefaultData make_default_data(const std::function<std::string(std::int32_t)>& de
   };
   std::unordered_map<std::string, Place> places;
   std::set<std::string> unresolved;
+  const std::string no_place = std::string(kUnknownField) + " " + std::string(kUnknownField) + " " +
+                               std::string(kUnknownField);
 
   for (std::int32_t prefix = first; prefix <= last; ++prefix) {
     std::string description = describe(prefix);
     auto [it, inserted] = places.try_emplace(description);
     Place& place = it->second;
     if (inserted) {
-      if (std::optional<ShortRegion> region = shorten_region(description)) {
+      if (std::optional<ShortRegion> source = shorten_region(description)) {
+        ShortRegion region = current_name(*source);
         place.known = true;
-        if (region->city.empty()) region->city = kUnknownField;
-        std::optional<std::string> code = area_codes.find(*region);
+        if (region.city.empty()) region.city = kUnknownField;
+        std::optional<std::string> code;
+        if (std::optional<std::string_view> curated = curated_area_code(region)) {
+          code = std::string(*curated);
+        } else {
+          code = area_codes.find(region);
+        }
         place.has_area_code = code.has_value();
-        if (!code) unresolved.insert(region->province + " " + region->city);
-        place.fields = region->province + " " + region->city + " " + code.value_or(std::string(kUnknownField));
+        if (!code) unresolved.insert(region.province + " " + region.city);
+        place.fields = region.province + " " + region.city + " " + code.value_or(std::string(kUnknownField));
       }
     }
-    if (!place.known) continue;
 
-    std::optional<std::string_view> carrier = segments.operator_for(prefix);
-    std::string text = place.fields + " " + std::string(carrier.value_or(kUnknownField));
+    std::optional<Segment> segment = segments.find(prefix);
+    if (!place.known && !segment) continue;
+    const bool placed = place.known && (!segment || segment->has_place);
+    std::string text = (placed ? place.fields : no_place) + " " +
+                       std::string(segment ? segment->card_type : kUnknownField);
     auto [rid, new_region] = region_ids.try_emplace(std::move(text), static_cast<std::uint32_t>(data.regions.size()));
     if (new_region) data.regions.push_back(rid->first);
     rows.push_back(PrefixRegion{prefix, rid->second});
     ++data.prefixes;
-    if (!place.has_area_code) ++data.no_area_code;
-    if (!carrier) ++data.no_operator;
+    if (placed) {
+      ++data.placed;
+      if (!place.has_area_code) ++data.no_area_code;
+      if (!segment) ++data.no_operator;
+    } else {
+      ++data.card_type_only;
+      if (place.known) ++data.place_withheld;
+    }
   }
   data.ranges = merge_ranges(rows);
   data.unresolved_places.assign(unresolved.begin(), unresolved.end());

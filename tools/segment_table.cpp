@@ -7,6 +7,10 @@
 
 namespace pevro::tools {
 
+namespace {
+constexpr std::string_view kNoPlace = "noplace";
+}  // namespace
+
 SegmentTable SegmentTable::parse(std::istream& in, std::vector<std::string>& errors) {
   SegmentTable table;
   std::string line;
@@ -23,13 +27,24 @@ SegmentTable SegmentTable::parse(std::istream& in, std::vector<std::string>& err
     }
     std::string_view prefix = trim(text.substr(0, tab));
     std::string_view name = trim(text.substr(tab + 1));
+    bool has_place = true;
+    if (std::size_t second_tab = name.find('\t'); second_tab != std::string_view::npos) {
+      std::string_view flag = trim(name.substr(second_tab + 1));
+      name = trim(name.substr(0, second_tab));
+      if (flag != kNoPlace) {
+        errors.push_back("line " + std::to_string(number) + ": the third column may only be \"" +
+                         std::string(kNoPlace) + "\"");
+        continue;
+      }
+      has_place = false;
+    }
     if (prefix.empty() || prefix.size() > 7 || !all_digits(prefix)) {
       errors.push_back("line " + std::to_string(number) + ": prefix must be 1 to 7 digits");
       continue;
     }
     if (!is_plain_field(name)) {
       errors.push_back("line " + std::to_string(number) +
-                       ": operator name must be non-empty UTF-8 without spaces or control characters");
+                       ": card type must be non-empty UTF-8 without spaces or control characters");
       continue;
     }
     auto same = std::find_if(table.entries_.begin(), table.entries_.end(),
@@ -39,7 +54,7 @@ SegmentTable SegmentTable::parse(std::istream& in, std::vector<std::string>& err
                        " is listed twice");
       continue;
     }
-    table.entries_.push_back(Entry{std::string(prefix), std::string(name)});
+    table.entries_.push_back(Entry{std::string(prefix), std::string(name), has_place});
   }
   std::stable_sort(table.entries_.begin(), table.entries_.end(),
                    [](const Entry& a, const Entry& b) { return a.prefix.size() > b.prefix.size(); });
@@ -55,12 +70,18 @@ std::optional<SegmentTable> SegmentTable::load(const std::string& path, std::vec
   return parse(in, errors);
 }
 
-std::optional<std::string_view> SegmentTable::operator_for(int prefix) const {
+std::optional<Segment> SegmentTable::find(int prefix) const {
   const std::string digits = std::to_string(prefix);
   for (const Entry& e : entries_) {
-    if (digits.compare(0, e.prefix.size(), e.prefix) == 0) return e.name;
+    if (digits.compare(0, e.prefix.size(), e.prefix) == 0) return Segment{e.name, e.has_place};
   }
   return std::nullopt;
+}
+
+std::optional<std::string_view> SegmentTable::operator_for(int prefix) const {
+  std::optional<Segment> segment = find(prefix);
+  if (!segment) return std::nullopt;
+  return segment->card_type;
 }
 
 }  // namespace pevro::tools

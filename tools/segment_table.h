@@ -1,4 +1,4 @@
-// Which operator holds a number segment, read from a small text table
+// Which card type a number segment has, read from a small text table
 // (segments.tsv) so that a newly allocated segment is one more line there.
 #pragma once
 
@@ -10,15 +10,25 @@
 
 namespace pevro::tools {
 
+struct Segment {
+  std::string_view card_type;
+  // False for blocks whose numbers have no home city (satellite phones):
+  // their records name no place even where the place data gives one.
+  bool has_place = true;
+};
+
 class SegmentTable {
  public:
-  // Lines "PREFIX<TAB>OPERATOR"; "#" starts a comment; blank lines are fine.
-  // PREFIX is 1 to 7 digits; the longest matching prefix wins. Problems are
-  // appended to `errors` as "line N: ..." and the line is left out.
+  // Lines "PREFIX<TAB>CARD TYPE" or "PREFIX<TAB>CARD TYPE<TAB>noplace"; "#"
+  // starts a comment; blank lines are fine. PREFIX is 1 to 7 digits; the
+  // longest matching prefix wins. Problems are appended to `errors` as
+  // "line N: ..." and the line is left out.
   static SegmentTable parse(std::istream& in, std::vector<std::string>& errors);
   static std::optional<SegmentTable> load(const std::string& path, std::vector<std::string>& errors);
 
-  // The operator for a 7-digit prefix, or nothing.
+  // The segment a 7-digit prefix belongs to, or nothing.
+  std::optional<Segment> find(int prefix) const;
+  // The card type for a 7-digit prefix, or nothing.
   std::optional<std::string_view> operator_for(int prefix) const;
   std::size_t size() const { return entries_.size(); }
 
@@ -26,6 +36,7 @@ class SegmentTable {
   struct Entry {
     std::string prefix;
     std::string name;
+    bool has_place;
   };
   std::vector<Entry> entries_;  // longest prefix first
 };
