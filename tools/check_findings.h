@@ -1,0 +1,48 @@
+// The rules of check, one function each: given what was read, the finding
+// it makes, if any. Messages are UTF-8 and say what a query does with the
+// bytes, not only what is wrong with them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "coverage.h"
+#include "data_check.h"
+#include "range_reader.h"
+
+namespace pevro::tools {
+
+// One record as the query reads it, with the raw tokens and the lines they
+// ended on.
+struct RecordRead {
+  NumberRead low;
+  NumberRead high;
+  std::string low_token;
+  std::string high_token;  // empty when the file ended after the low bound
+  std::uint64_t low_line = 0;
+  std::uint64_t high_line = 0;
+  std::string region;      // raw bytes, starting with the space after the high bound
+  bool readable() const { return low.ok() && high.ok(); }
+};
+
+// A bound that does not read as a number (an error that fails queries), or
+// that reads but is not written as plain decimal digits.
+std::optional<Finding> bound_finding(const NumberRead& read, const std::string& token, std::uint64_t line,
+                                     const char* which, bool failed_before);
+std::optional<Finding> missing_high_bound(const RecordRead& r);
+std::optional<Finding> spans_lines(const RecordRead& r);
+std::optional<Finding> low_above_high(const RecordRead& r);
+// Keys of the record that earlier records already answer for.
+std::optional<Finding> covered_before(const RecordRead& r, const Coverage::Overlap& overlap);
+// Region bytes that are not GBK, else a region text that is not four fields.
+std::optional<Finding> region_text_finding(const RecordRead& r);
+
+// A CR not followed by LF: inside region text it joins lines or is dropped;
+// between the numbers it is read as a space.
+Finding lone_cr(std::uint64_t line, bool in_region, bool before_another_cr);
+// Bytes after the 0x1A mark, which no query reads.
+std::optional<Finding> after_eof_mark(std::uint64_t line, std::uint64_t bytes_after, bool text_after);
+Finding read_error(std::uint64_t line, int code);
+
+}  // namespace pevro::tools
