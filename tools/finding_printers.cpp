@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "gbk_text.h"
-#include "text_util.h"
+#include "json_writer.h"
 
 namespace pevro::tools {
 namespace {
@@ -25,18 +25,26 @@ void TextFindingPrinter::finish(const CheckSummary& s) const {
               static_cast<unsigned long long>(s.warnings));
 }
 
+// The document is written as the findings come, so a long check shows its
+// findings at once: the head, one object per finding, then the totals.
 JsonFindingPrinter::JsonFindingPrinter(const std::string& file) {
-  put("{\"file\":" + json_string(sanitize_utf8(file)) + ",\"findings\":[");
+  std::string head = "{\"file\":";
+  json::append_string(head, sanitize_utf8(file));
+  put(head + ",\"findings\":[");
 }
 
 void JsonFindingPrinter::report(const Finding& f) {
   std::string out = first_ ? "\n" : ",\n";
   first_ = false;
-  out += "{\"line\":" + std::to_string(f.line) + ",\"severity\":\"" + severity_name(f.severity) +
-         "\",\"kind\":\"" + f.kind + "\",\"message\":" + json_string(f.message);
-  if (f.code != 0) out += ",\"code\":" + std::to_string(f.code);
-  if (!f.token.empty()) out += ",\"token\":" + json_string(f.token);
-  out += "}";
+  json::Writer object(out);
+  object.begin_object()
+      .member("line", f.line)
+      .member("severity", severity_name(f.severity))
+      .member("kind", f.kind)
+      .member("message", f.message);
+  if (f.code != 0) object.member("code", f.code);
+  if (!f.token.empty()) object.member("token", f.token);
+  object.end_object();
   put(out);
 }
 

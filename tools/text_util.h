@@ -18,7 +18,4 @@ bool is_plain_field(std::string_view utf8);
 // 936); pairs lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE.
 std::size_t first_invalid_gbk(std::string_view bytes);
 
-// JSON string literal (with the quotes) of UTF-8 text.
-std::string json_string(std::string_view utf8);
-
 }  // namespace pevro::tools
