@@ -1,5 +1,6 @@
 #include "answer_printer.h"
 
+#include "csv_reader.h"
 #include "gbk_text.h"
 #include "io_failure.h"
 #include "json_writer.h"
@@ -9,118 +10,180 @@
 namespace pevro::cli {
 namespace {
 
-// The four fields, in UTF-8, in the output's form (without the input).
-std::string columns(Format format, std::string_view province, std::string_view city,
-                    std::string_view area_code, std::string_view card_type, std::string_view outcome) {
+constexpr std::string_view kAnswerColumnNames[] = {"province", "city", "area_code", "card_type", "outcome"};
+
+// The four place fields, in UTF-8, in the output's form (without the input).
+std::string place_columns(Format format, std::string_view province, std::string_view city,
+                          std::string_view area_code, std::string_view card_type, std::string_view outcome) {
   std::string out;
-  if (format == Format::kTsv) {
-    for (const std::string_view field : {province, city, area_code, card_type}) {
-      out += '\t';
-      append_tsv_escaped(out, field);
-    }
-  } else {
-    // Members only: the printer puts them after the input's own.
-    json::Writer(out, json::Writer::InsideObject{})
-        .member("outcome", outcome)
-        .member("province", province)
-        .member("city", city)
-        .member("area_code", area_code)
-        .member("card_type", card_type);
+  switch (format) {
+    case Format::kTsv:
+      for (const std::string_view field : {province, city, area_code, card_type}) {
+        out += '\t';
+        append_tsv_escaped(out, field);
+      }
+      break;
+    case Format::kJson:
+      // Members only, after the input's own.
+      out += ',';
+      json::Writer(out, json::Writer::InsideObject{})
+          .member("outcome", outcome)
+          .member("province", province)
+          .member("city", city)
+          .member("area_code", area_code)
+          .member("card_type", card_type);
+      break;
+    case Format::kCsv:
+      for (const std::string_view field : {province, city, area_code, card_type, outcome}) {
+        out += ',';
+        append_csv_field(out, field);
+      }
+      break;
   }
   return out;
 }
 
+void append_csv_row(std::string& out, const std::vector<std::string_view>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ',';
+    append_csv_field(out, fields[i]);
+  }
+}
+
 }  // namespace
 
+RowOutcome row_outcome(const BatchAnswer& answer) {
+  if (answer.failed()) return RowOutcome::kIoError;
+  switch (answer.outcome) {
+    case QueryOutcome::kFound: return RowOutcome::kFound;
+    case QueryOutcome::kNotFound: return RowOutcome::kNotFound;
+    case QueryOutcome::kRejected: return RowOutcome::kRejected;
+    case QueryOutcome::kDataFileMissing: return RowOutcome::kMissingData;
+  }
+  return RowOutcome::kIoError;
+}
+
+std::string_view outcome_name(RowOutcome outcome) {
+  switch (outcome) {
+    case RowOutcome::kFound: return "found";
+    case RowOutcome::kNotFound: return "not_found";
+    case RowOutcome::kRejected: return "rejected";
+    case RowOutcome::kMissingData: return "missing_data";
+    case RowOutcome::kIoError: return "io_error";
+  }
+  return "io_error";
+}
+
 void append_tsv_escaped(std::string& out, std::string_view utf8) {
-  for (const char ch : utf8) {
+  // Plain runs are copied whole: most text has nothing to escape.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char ch = utf8[i];
+    if (ch != '\\' && ch != '\t' && ch != '\r' && ch != '\n') continue;
+    out.append(utf8.data() + run, i - run);
+    run = i + 1;
     switch (ch) {
       case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
       case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default: out += ch;
+      default: out += "\\n"; break;
     }
   }
+  out.append(utf8.data() + run, utf8.size() - run);
 }
 
 AnswerPrinter::AnswerPrinter(Format format, const FirstMatchIndex& index)
     : format_(format),
-      index_(index),
-      found_cache_(index.region_count()),
-      cached_(index.region_count(), false),
-      not_found_(columns(format, text::kUnknown, text::kUnknown, text::kUnknown, text::kUnknown,
-                         "not_found")) {}
-
-const std::string& AnswerPrinter::found_columns(std::uint32_t region) {
-  if (!cached_[region]) {
-    const RegionFields f = split_region_text(index_.region(region));
-    found_cache_[region] = columns(format_, gbk_to_utf8(f.province), gbk_to_utf8(f.city),
-                                   gbk_to_utf8(f.area_code), gbk_to_utf8(f.card_type), "found");
-    cached_[region] = true;
+      not_found_(place_columns(format, text::kUnknown, text::kUnknown, text::kUnknown, text::kUnknown,
+                               outcome_name(RowOutcome::kNotFound))) {
+  found_.reserve(index.region_count());
+  for (std::uint32_t region = 0; region < index.region_count(); ++region) {
+    const RegionFields f = split_region_text(index.region(region));
+    found_.push_back(place_columns(format, gbk_to_utf8(f.province), gbk_to_utf8(f.city), gbk_to_utf8(f.area_code),
+                                   gbk_to_utf8(f.card_type), outcome_name(RowOutcome::kFound)));
   }
-  return found_cache_[region];
 }
 
-void AnswerPrinter::print(std::string_view input, const BatchAnswer& answer, std::string& out,
-                          std::string& diagnostics) {
-  const std::string shown_input = sanitize_utf8(input);
-  json::Writer json(out);
-  if (format_ == Format::kTsv) {
-    append_tsv_escaped(out, shown_input);
-  } else {
-    json.begin_object().member("input", shown_input);
+void AnswerPrinter::print_csv_header(const std::vector<std::string_view>& fields, std::string& out) const {
+  append_csv_row(out, fields);
+  for (const std::string_view name : kAnswerColumnNames) {
+    out += ',';
+    out += name;
+  }
+  out += '\n';
+}
+
+void AnswerPrinter::print(const PrintedRow& row, std::string& out, std::string& diagnostics) {
+  std::string_view input = row.input;
+  if (!is_valid_utf8(input)) {
+    shown_input_ = sanitize_utf8(input);
+    input = shown_input_;
   }
 
-  // Tab-separated columns start with their tab; JSON members go into the open object.
-  const auto append_columns = [&](const std::string& columns) {
-    if (format_ == Format::kTsv) {
-      out += columns;
-    } else {
-      json.raw_members(columns);
-    }
-  };
+  const BatchAnswer& answer = row.answer;
+  const RowOutcome outcome = row_outcome(answer);
+  if (format_ == Format::kCsv) {
+    if (row.csv_fields) append_csv_row(out, *row.csv_fields);
+  } else if (format_ == Format::kTsv) {
+    append_tsv_escaped(out, input);
+  } else {
+    out += "{\"input\":";
+    json::append_string(out, input);
+  }
+  if (outcome == RowOutcome::kFound || outcome == RowOutcome::kNotFound) {
+    out += outcome == RowOutcome::kFound ? found_[answer.region] : not_found_;
+    if (format_ == Format::kJson) out += '}';
+    out += '\n';
+    return;
+  }
+
   std::string message;
-  std::string_view caption;
-  if (answer.failed()) {
-    message = error_display_text(answer.failure->what());
+  if (outcome == RowOutcome::kRejected) {
+    message = row.refusal.empty() ? text::kRejectedInput : row.refusal;
+  } else if (outcome == RowOutcome::kMissingData) {
+    message = text::kDataFileMissing;
   } else {
-    switch (answer.outcome) {
-      case QueryOutcome::kFound:
-        append_columns(found_columns(answer.region));
-        break;
-      case QueryOutcome::kNotFound:
-        append_columns(not_found_);
-        break;
-      case QueryOutcome::kRejected:
-        message = text::kRejectedInput;
-        caption = text::kRejectedInputCaption;
-        break;
-      case QueryOutcome::kDataFileMissing:
-        message = text::kDataFileMissing;
-        caption = text::kDataFileMissingCaption;
-        break;
-    }
+    message = error_display_text(answer.failure->what());
   }
+  print_refusal_columns(row, outcome, message, out);
 
-  if (!message.empty()) {
-    if (format_ == Format::kTsv) {
-      out += '\t';
-      out += message;
-    } else if (answer.failed()) {
-      json.member("outcome", "io_error").member("code", answer.failure->code()).member("message", message);
-    } else {
-      json.member("outcome", answer.outcome == QueryOutcome::kRejected ? "rejected" : "missing_data")
-          .member("message", message)
-          .member("caption", caption);
-    }
-    diagnostics += "pevro-lookup: ";
-    append_tsv_escaped(diagnostics, shown_input);
+  diagnostics += "pevro-lookup: ";
+  if (row.line > 0) diagnostics += "stdin:" + std::to_string(row.line) + ": ";
+  if (row.has_input) {
+    append_tsv_escaped(diagnostics, input);
     diagnostics += ": ";
-    diagnostics += message;
-    diagnostics += '\n';
   }
-  if (format_ == Format::kJson) json.end_object();
+  diagnostics += message;
+  diagnostics += '\n';
+}
+
+void AnswerPrinter::print_refusal_columns(const PrintedRow& row, RowOutcome outcome, std::string_view message,
+                                          std::string& out) const {
+  switch (format_) {
+    case Format::kTsv:
+      out += '\t';
+      append_tsv_escaped(out, message);
+      break;
+    case Format::kJson: {
+      // The object's '{' and input are already out: go on inside it.
+      json::Writer json(out, json::Writer::InsideObject{});
+      out += ',';
+      json.member("outcome", outcome_name(outcome));
+      if (outcome == RowOutcome::kIoError) json.member("code", row.answer.failure->code());
+      json.member("message", message);
+      if (row.refusal.empty() && outcome == RowOutcome::kRejected) {
+        json.member("caption", text::kRejectedInputCaption);
+      } else if (outcome == RowOutcome::kMissingData) {
+        json.member("caption", text::kDataFileMissingCaption);
+      }
+      out += '}';
+      break;
+    }
+    case Format::kCsv:
+      out += ",,,,,";
+      out += outcome_name(outcome);
+      break;
+  }
   out += '\n';
 }
 

@@ -1,37 +1,77 @@
-// Turns batch answers into output lines: tab-separated columns or JSON, in
-// UTF-8, one line per query whatever the bytes in the input or the data.
+// Turns batch answers into output rows: tab-separated columns, JSON objects
+// or CSV rows, in UTF-8, one row per query whatever the bytes in the input or
+// the data. Every place's columns are rendered once, when the printer is
+// made, so a found row costs one copy; nothing is allocated per row unless
+// the row is refused or its input is not valid UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "batch_lookup.h"
+#include "batch_lookup.h"
 #include "first_match_index.h"
 
 namespace pevro::cli {
 
-enum class Format { kTsv, kJson };
+enum class Format { kTsv, kJson, kCsv };
+
+// What a row's answer comes to: the window's four outcomes and its I/O failure.
+enum class RowOutcome { kFound, kNotFound, kRejected, kMissingData, kIoError };
+RowOutcome row_outcome(const BatchAnswer& answer);
+// The names of JSON's "outcome" and CSV's outcome column.
+std::string_view outcome_name(RowOutcome outcome);
+
+// One output row's facts.
+struct PrintedRow {
+  // The query's text, echoed by TSV and JSON and named in messages. Any
+  // bytes: what is not valid UTF-8 shows as U+FFFD.
+  std::string_view input;
+  // CSV: the input row's fields, valid UTF-8, echoed before the answer.
+  const std::vector<std::string_view>* csv_fields = nullptr;
+  BatchAnswer answer;
+  // For a refused row, the reason when it is not the window's "输入错误";
+  // empty otherwise.
+  std::string_view refusal;
+  // The input line the row starts on, for messages; 0 for a number given on
+  // the command line.
+  std::size_t line = 0;
+  // False when the row has no query at all (a CSV row without the column):
+  // the message then names no input.
+  bool has_input = true;
+};
 
 class AnswerPrinter {
  public:
   AnswerPrinter(Format format, const FirstMatchIndex& index);
 
-  // Appends the line for one query (with its LF) to `out`. For a refused
-  // query also appends a line for standard error to `diagnostics`.
-  void print(std::string_view input, const BatchAnswer& answer, std::string& out,
-             std::string& diagnostics);
+  // Appends the row (with its LF) to `out`. For a refused row also appends
+  // one line for standard error to `diagnostics`.
+  void print(const PrintedRow& row, std::string& out, std::string& diagnostics);
+  // The same for a query of the line formats given by itself.
+  void print(std::string_view input, const BatchAnswer& answer, std::string& out, std::string& diagnostics) {
+    PrintedRow row;
+    row.input = input;
+    row.answer = answer;
+    print(row, out, diagnostics);
+  }
+
+  // CSV: the header row copied, with the answer's column names appended.
+  void print_csv_header(const std::vector<std::string_view>& fields, std::string& out) const;
 
  private:
-  const std::string& found_columns(std::uint32_t region);
+  void print_refusal_columns(const PrintedRow& row, RowOutcome outcome, std::string_view message,
+                             std::string& out) const;
 
   Format format_;
-  const FirstMatchIndex& index_;
-  // Decoded and escaped fields of each region, built on first use: a batch
-  // asks for the same few hundred places over and over.
-  std::vector<std::string> found_cache_;
-  std::vector<bool> cached_;
+  // Each place's columns in the output's form, starting with their
+  // separator: "\tprovince\tcity..." for TSV, the members after "input" for
+  // JSON, ",province,...,found" for CSV.
+  std::vector<std::string> found_;
   std::string not_found_;
+  std::string shown_input_;  // scratch for input that is not valid UTF-8
 };
 
 // Column text for tab-separated output: backslash, tab, CR and LF escaped.

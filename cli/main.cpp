@@ -1,5 +1,5 @@
 // pevro-lookup: answers phone-number queries from the range data file, one
-// output line per query, as the window would answer each of them.
+// output row per query, as the window would answer each of them.
 #include <unistd.h>
 
 #include <csignal>
@@ -8,13 +8,15 @@
 #include <exception>
 #include <system_error>
 
-#include "answer_printer.h"
-#include "batch_lookup.h"
 #include "block_output.h"
+#include "csv_reader.h"
 #include "data_search.h"
+#include "fd_source.h"
+#include "batch_lookup.h"
 #include "line_input.h"
 #include "options.h"
 #include "pevro_version.h"
+#include "row_answerer.h"
 
 namespace {
 
@@ -33,27 +35,42 @@ void write_all(int fd, const std::string& text) {
   }
 }
 
+// The number's column: a position, or the header's field of that name.
+std::optional<std::size_t> column_index(const pevro::cli::Options& options,
+                                        const std::vector<std::string_view>& header, std::string& error) {
+  if (!options.column_name) return options.column_number - 1;
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (header[i] != *options.column_name) continue;
+    if (found) {
+      error = "stdin:1: the header names column \"" + *options.column_name + "\" twice; give its number";
+      return std::nullopt;
+    }
+    found = i;
+  }
+  if (!found) error = "stdin:1: the header has no column named \"" + *options.column_name + "\"";
+  return found;
+}
+
 int run(const pevro::cli::Options& options) {
+  using pevro::cli::Format;
   pevro::SearchingDataFileSystem files(pevro::data_search_places(options.data_file));
   const pevro::BatchLookup lookup(files);
-  // Said once, not per query: every query of the run has the same answer.
-  bool places_told = false;
-  pevro::cli::AnswerPrinter printer(
-      options.json ? pevro::cli::Format::kJson : pevro::cli::Format::kTsv, lookup.index());
   pevro::cli::BlockOutput out(STDOUT_FILENO);
   pevro::cli::BlockOutput diagnostics(STDERR_FILENO);
-  bool refused = false;
+  if (!files.places_tried().empty()) {
+    // Said once, not per query: every query of the run has the same answer.
+    diagnostics.buffer() += "pevro-lookup: no data file; looked for:\n";
+    for (const std::string& place : files.places_tried()) diagnostics.buffer() += "  " + place + "\n";
+  }
 
-  const auto answer = [&](std::string_view input) {
-    const pevro::BatchAnswer a = lookup.answer(input);
-    refused |= a.failed() ||
-               (a.outcome != pevro::QueryOutcome::kFound && a.outcome != pevro::QueryOutcome::kNotFound);
-    if (!a.failed() && a.outcome == pevro::QueryOutcome::kDataFileMissing && !places_told) {
-      places_told = true;
-      diagnostics.buffer() += "pevro-lookup: no data file; looked for:\n";
-      for (const std::string& place : files.places_tried()) diagnostics.buffer() += "  " + place + "\n";
-    }
-    printer.print(input, a, out.buffer(), diagnostics.buffer());
+  const pevro::cli::RowSettings settings{
+      .format = options.csv ? Format::kCsv : options.json ? Format::kJson : Format::kTsv,
+      .normalize = options.normalize,
+      .encoding = pevro::cli::effective_encoding(options),
+  };
+  pevro::cli::RowAnswerer answerer(lookup, settings);
+  const auto row_done = [&] {
     diagnostics.maybe_flush();
     return out.maybe_flush();
   };
@@ -61,12 +78,39 @@ int run(const pevro::cli::Options& options) {
   bool writing = true;
   if (!options.numbers.empty()) {
     for (const std::string& number : options.numbers) {
-      if (!(writing = answer(number))) break;
+      answerer.answer_line(number, 0, out.buffer(), diagnostics.buffer());
+      if (!(writing = row_done())) break;
+    }
+  } else if (options.csv) {
+    pevro::cli::FdSource source(STDIN_FILENO);
+    pevro::cli::CsvReader reader(source);
+    pevro::cli::CsvRecord record;
+    std::size_t column = options.column_number - 1;
+    if (options.header && reader.next(record)) {
+      const auto& names = answerer.copy_header(record, out.buffer(), diagnostics.buffer());
+      std::string error;
+      const std::optional<std::size_t> named = column_index(options, names, error);
+      if (!named) {
+        out.buffer().clear();
+        diagnostics.flush();
+        write_all(STDERR_FILENO, "pevro-lookup: " + error + "\n");
+        return kExitUsage;
+      }
+      column = *named;
+      writing = row_done();
+    }
+    while (writing && reader.next(record)) {
+      answerer.answer_record(record, column, out.buffer(), diagnostics.buffer());
+      writing = row_done();
     }
   } else {
     pevro::cli::LineInput input(STDIN_FILENO);
     std::string_view line;
-    while (writing && input.next(line)) writing = answer(line);
+    std::size_t line_number = 0;
+    while (writing && input.next(line)) {
+      answerer.answer_line(line, ++line_number, out.buffer(), diagnostics.buffer());
+      writing = row_done();
+    }
   }
   if (writing) out.flush();
   diagnostics.flush();
@@ -77,7 +121,7 @@ int run(const pevro::cli::Options& options) {
                                  std::strerror(out.error()) + "\n");
     return kExitOutputFailed;
   }
-  return refused ? kExitSomeRefused : kExitAllAnswered;
+  return answerer.any_refused() ? kExitSomeRefused : kExitAllAnswered;
 }
 
 }  // namespace
@@ -89,7 +133,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto options = pevro::cli::parse_options(argc, argv, error);
   if (!options) {
-    write_all(STDERR_FILENO, "pevro-lookup: " + error + "\n" + pevro::cli::kUsage);
+    write_all(STDERR_FILENO, "pevro-lookup: " + error + "\n(pevro-lookup --help tells more)\n");
     return kExitUsage;
   }
   if (options->help) {

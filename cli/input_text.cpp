@@ -1,0 +1,130 @@
+#include "input_text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "gbk_text.h"
+
+namespace pevro::cli {
+namespace {
+
+constexpr std::string_view kNotUtf8 = "not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)";
+constexpr char kHex[] = "0123456789ABCDEF";
+
+bool has_non_ascii(std::string_view s) {
+  for (const char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+class Gb18030Decoder {
+ public:
+  Gb18030Decoder() : cd_(::iconv_open("UTF-8", "GB18030")) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert GB18030 to UTF-8");
+  }
+  ~Gb18030Decoder() { ::iconv_close(cd_); }
+  Gb18030Decoder(const Gb18030Decoder&) = delete;
+  Gb18030Decoder& operator=(const Gb18030Decoder&) = delete;
+
+  bool decode(std::string_view bytes, std::string& out, std::size_t& bad_offset) {
+    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t left = bytes.size();
+    char chunk[512];
+    while (left > 0) {
+      char* dst = chunk;
+      std::size_t room = sizeof chunk;
+      const std::size_t rc = ::iconv(cd_, &in, &left, &dst, &room);
+      out.append(chunk, static_cast<std::size_t>(dst - chunk));
+      if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
+        bad_offset = static_cast<std::size_t>(in - bytes.data());
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+bool gb18030_to_utf8(std::string_view bytes, std::string& out, std::size_t& bad_offset) {
+  thread_local Gb18030Decoder decoder;
+  return decoder.decode(bytes, out, bad_offset);
+}
+
+std::string_view InputDecoder::decode(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text) {
+  if (encoding_ == InputEncoding::kGbk || reading_gbk_) return decode_gb18030(raw, text);
+  bool valid = true;
+  for (const std::string_view field : raw) {
+    if (!is_valid_utf8(field)) {
+      valid = false;
+      break;
+    }
+  }
+  if (valid) {
+    if (encoding_ == InputEncoding::kAuto && !saw_non_ascii_) {
+      for (const std::string_view field : raw) saw_non_ascii_ = saw_non_ascii_ || has_non_ascii(field);
+    }
+    text.assign(raw.begin(), raw.end());
+    return {};
+  }
+  if (encoding_ == InputEncoding::kAuto) {
+    reading_gbk_ = true;
+    late_switch = saw_non_ascii_;
+    return decode_gb18030(raw, text);
+  }
+  sanitized(raw, text);
+  return kNotUtf8;
+}
+
+void InputDecoder::views_of_storage(std::vector<std::string_view>& text) const {
+  text.clear();
+  std::size_t start = 0;
+  for (const std::size_t end : ends_) {
+    text.push_back(std::string_view(storage_).substr(start, end - start));
+    start = end;
+  }
+}
+
+std::string_view InputDecoder::decode_gb18030(const std::vector<std::string_view>& raw,
+                                              std::vector<std::string_view>& text) {
+  storage_.clear();
+  ends_.clear();
+  std::size_t bad = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const std::string_view field = raw[i];
+    if (!has_non_ascii(field)) {
+      storage_.append(field);
+    } else if (!gb18030_to_utf8(field, storage_, bad)) {
+      const auto byte = static_cast<unsigned char>(field[bad]);
+      refusal_ = "bytes that are neither UTF-8 nor GB18030 (0x";
+      refusal_ += kHex[byte >> 4];
+      refusal_ += kHex[byte & 0xF];
+      refusal_ += " at byte " + std::to_string(bad + 1) + " of field " + std::to_string(i + 1) + ")";
+      sanitized(raw, text);
+      return refusal_;
+    }
+    ends_.push_back(storage_.size());
+  }
+  views_of_storage(text);
+  return {};
+}
+
+void InputDecoder::sanitized(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text) {
+  storage_.clear();
+  ends_.clear();
+  for (const std::string_view field : raw) {
+    storage_ += encoding_ == InputEncoding::kUtf8 || encoding_ == InputEncoding::kAsTyped ? sanitize_utf8(field)
+                                                                                          : gbk_to_utf8(field);
+    ends_.push_back(storage_.size());
+  }
+  views_of_storage(text);
+}
+
+}  // namespace pevro::cli

@@ -1,0 +1,50 @@
+// The input's text encoding. Spreadsheets on Chinese systems write GBK, most
+// other tools UTF-8; output is always UTF-8, and an echoed field keeps every
+// character it had.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pevro::cli {
+
+enum class InputEncoding {
+  kAsTyped,  // the plain mode's bytes, queried as they are; echoed with U+FFFD for bad bytes
+  kAuto,     // UTF-8 until a row is not, then GB18030 from that row on
+  kUtf8,     // UTF-8 only; a row that is not is refused
+  kGbk,      // GB18030 (which holds GBK and plain ASCII)
+};
+
+class InputDecoder {
+ public:
+  explicit InputDecoder(InputEncoding encoding) : encoding_(encoding) {}
+
+  // Turns one row's raw fields into UTF-8 views in `text`, valid until the
+  // next call; fields that are valid UTF-8 in a UTF-8 reading are not
+  // copied. Returns why the row cannot be read without changing it (its
+  // fields then show U+FFFD for what did not decode), or nothing.
+  std::string_view decode(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text);
+
+  // Set once when an automatic reading turned to GB18030 after rows with
+  // non-ASCII text were already read as UTF-8; cleared by the caller.
+  bool late_switch = false;
+
+ private:
+  std::string_view decode_gb18030(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text);
+  void sanitized(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text);
+  void views_of_storage(std::vector<std::string_view>& text) const;
+
+  InputEncoding encoding_;
+  bool reading_gbk_ = false;
+  bool saw_non_ascii_ = false;
+  std::string storage_;
+  std::vector<std::size_t> ends_;
+  std::string refusal_;
+};
+
+// Strict GB18030 to UTF-8: false at the first byte sequence that does not
+// decode, with `bad_offset` set to it.
+bool gb18030_to_utf8(std::string_view bytes, std::string& out, std::size_t& bad_offset);
+
+}  // namespace pevro::cli

@@ -1,0 +1,103 @@
+#include "row_answerer.h"
+
+#include "number_normalizer.h"
+
+namespace pevro::cli {
+
+RowAnswerer::RowAnswerer(const BatchLookup& lookup, const RowSettings& settings)
+    : lookup_(lookup),
+      settings_(settings),
+      printer_(settings.format, lookup.index()),
+      decoder_(settings.encoding),
+      one_field_(1) {}
+
+BatchAnswer RowAnswerer::query(std::string_view text, std::string_view& refusal) const {
+  if (!settings_.normalize) return lookup_.answer(text);
+  const NormalizedNumber number = normalize_written_number(text);
+  if (!number.ok) {
+    refusal = number.refusal;
+    return BatchAnswer{};  // rejected
+  }
+  return lookup_.answer(number.digits());
+}
+
+void RowAnswerer::print(PrintedRow& row, std::string& out, std::string& diagnostics) {
+  const RowOutcome outcome = row_outcome(row.answer);
+  any_refused_ |= outcome != RowOutcome::kFound && outcome != RowOutcome::kNotFound;
+  printer_.print(row, out, diagnostics);
+}
+
+void RowAnswerer::note_late_switch(std::size_t line, std::string& diagnostics) {
+  if (!decoder_.late_switch) return;
+  decoder_.late_switch = false;
+  diagnostics += "pevro-lookup: stdin:" + std::to_string(line) +
+                 ": not valid UTF-8; this row and the rest are read as GB18030, the rows before it as UTF-8 "
+                 "(--encoding gbk reads every row as GB18030)\n";
+}
+
+void RowAnswerer::answer_line(std::string_view query_text, std::size_t line, std::string& out,
+                              std::string& diagnostics) {
+  PrintedRow row;
+  row.input = query_text;
+  row.line = line;
+  if (settings_.format == Format::kCsv) row.csv_fields = &text_;
+  if (settings_.encoding == InputEncoding::kAsTyped) {
+    one_field_[0] = query_text;
+    text_.assign(one_field_.begin(), one_field_.end());
+    row.answer = query(query_text, row.refusal);
+  } else {
+    one_field_[0] = query_text;
+    const std::string_view problem = decoder_.decode(one_field_, text_);
+    note_late_switch(line, diagnostics);
+    row.input = text_[0];
+    if (!problem.empty()) {
+      row.refusal = problem;
+    } else {
+      row.answer = query(text_[0], row.refusal);
+    }
+  }
+  print(row, out, diagnostics);
+}
+
+void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std::string& out,
+                                std::string& diagnostics) {
+  const std::string_view problem = decoder_.decode(record.fields, text_);
+  note_late_switch(record.line, diagnostics);
+  PrintedRow row;
+  row.csv_fields = &text_;
+  row.line = record.line;
+  row.has_input = column < text_.size();
+  if (row.has_input) row.input = text_[column];
+
+  if (!record.problem.empty()) {
+    refusal_ = "not well-formed CSV: ";
+    refusal_ += record.problem;
+    row.refusal = refusal_;
+  } else if (!problem.empty()) {
+    row.refusal = problem;
+  } else if (!row.has_input) {
+    refusal_ = "no column " + std::to_string(column + 1) + " in this row (it has " + std::to_string(text_.size()) +
+               (text_.size() == 1 ? " field)" : " fields)");
+    row.refusal = refusal_;
+  } else {
+    row.answer = query(row.input, row.refusal);
+  }
+  print(row, out, diagnostics);
+}
+
+const std::vector<std::string_view>& RowAnswerer::copy_header(const CsvRecord& record, std::string& out,
+                                                              std::string& diagnostics) {
+  const std::string_view problem = decoder_.decode(record.fields, text_);
+  note_late_switch(record.line, diagnostics);
+  // A header is never looked up; a fault in it is still worth a word.
+  if (!record.problem.empty() || !problem.empty()) {
+    diagnostics += "pevro-lookup: stdin:" + std::to_string(record.line) + ": header: ";
+    diagnostics += record.problem.empty() ? problem : record.problem;
+    diagnostics += '\n';
+    any_refused_ = true;
+  }
+  printer_.print_csv_header(text_, out);
+  return text_;
+}
+
+}  // namespace pevro::cli

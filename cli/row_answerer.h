@@ -1,0 +1,57 @@
+// One input row in, one output row out: the text decoded, the number
+// normalised when asked, looked up, and printed. The command line feeds it;
+// the benchmarks call it directly with output going to a string.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer_printer.h"
+#include "csv_reader.h"
+#include "batch_lookup.h"
+#include "input_text.h"
+
+namespace pevro::cli {
+
+struct RowSettings {
+  Format format = Format::kTsv;
+  bool normalize = false;
+  InputEncoding encoding = InputEncoding::kAsTyped;
+};
+
+class RowAnswerer {
+ public:
+  RowAnswerer(const BatchLookup& lookup, const RowSettings& settings);
+
+  // A query of the tab-separated or JSON output: a number from the command
+  // line (`line` 0) or a line of standard input. In CSV output, the query
+  // stands as a row of one field.
+  void answer_line(std::string_view query, std::size_t line, std::string& out, std::string& diagnostics);
+  // A CSV row whose query is in field `column` (counting from 0).
+  void answer_record(const CsvRecord& record, std::size_t column, std::string& out, std::string& diagnostics);
+  // The CSV header: decoded, copied to `out` with the answer's column names
+  // appended. Returns its fields (valid until the next call).
+  const std::vector<std::string_view>& copy_header(const CsvRecord& record, std::string& out,
+                                                   std::string& diagnostics);
+
+  // Whether some row was refused, had no data file or failed to read it.
+  bool any_refused() const { return any_refused_; }
+
+ private:
+  BatchAnswer query(std::string_view text, std::string_view& refusal) const;
+  void print(PrintedRow& row, std::string& out, std::string& diagnostics);
+  void note_late_switch(std::size_t line, std::string& diagnostics);
+
+  const BatchLookup& lookup_;
+  RowSettings settings_;
+  AnswerPrinter printer_;
+  InputDecoder decoder_;
+  std::vector<std::string_view> one_field_;
+  std::vector<std::string_view> text_;
+  std::string refusal_;
+  bool any_refused_ = false;
+};
+
+}  // namespace pevro::cli
