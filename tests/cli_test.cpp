@@ -6,15 +6,18 @@
 #include <sstream>
 
 #include "answer_printer.h"
+#include "csv_reader.h"
 #include "batch_lookup.h"
 #include "data_file.h"
 #include "fake_window.h"
+#include "gbk_text.h"
 #include "first_match_index.h"
 #include "io_failure.h"
 #include "messages.h"
 #include "number_query.h"
 #include "pevro_version.h"
 #include "region_fields.h"
+#include "row_answerer.h"
 #include "test_files.h"
 
 namespace pevro {
@@ -147,6 +150,71 @@ TEST(CliTest, FullOutputDeviceIsAnError) {
   EXPECT_NE(slurp(dir.path() / "stderr.txt").find("cannot write output"), std::string::npos);
 }
 
+// CSV in, CSV out: every row once, in order, its fields as they were.
+TEST(CliTest, CsvRoundTrips) {
+  struct Case {
+    std::string args;
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const std::string header = ",province,city,area_code,card_type,outcome\n";
+  const std::string jiangsu = ",江苏,南京,025,中国移动,found\n";
+  const Case cases[] = {
+      // BOM, CR LF, quotes, a line break inside quotes, a header named column, a short row
+      {"--csv --header --column 'phone no'",
+       "\xEF\xBB\xBFname,\"phone no\",note\r\n\"Li, \"\"Ming\"\"\",13912345678,\"a\r\nb\"\r\nshort\r\nx,18612345678,\r\n",
+       "name,phone no,note" + header + "\"Li, \"\"Ming\"\"\",13912345678,\"a\r\nb\"" + jiangsu + "short,,,,,rejected\n" +
+           "x,18612345678,,未知,未知,未知,未知,not_found\n",
+       "pevro-lookup: stdin:4: no column 2 in this row (it has 1 field)\n", 1},
+      // Without --normalize the window's rule holds; LF line ends, no header
+      {"--csv", "13912345678\n+86 139 1234 5678\n\"139\"\"\"\n",
+       "13912345678" + jiangsu + "+86 139 1234 5678,,,,,rejected\n\"139\"\"\",,,,,rejected\n",
+       "pevro-lookup: stdin:2: +86 139 1234 5678: 输入错误\npevro-lookup: stdin:3: 139\": 输入错误\n", 1},
+      {"--csv --normalize --column 2", "a,+86 139 1234 5678\nb,139\n",
+       "a,+86 139 1234 5678" + jiangsu + "b,139,,,,,rejected\n",
+       "pevro-lookup: stdin:2: 139: not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\n", 1},
+      // GBK, as Excel writes it on a Chinese system: read as GB18030, written as UTF-8
+      {"--csv --header --column 2", gbk("姓名,手机\r\n张三,13912345678\r\n") + "\x80,139\r\n",
+       "姓名,手机" + header + "张三,13912345678" + jiangsu + "\xEF\xBF\xBD,139,,,,,rejected\n",
+       "pevro-lookup: stdin:3: 139: bytes that are neither UTF-8 nor GB18030 (0x80 at byte 1 of field 1)\n", 1},
+      {"--csv --encoding utf-8 --column 2", gbk("张三") + ",13912345678\n",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD,13912345678,,,,,rejected\n",
+       "pevro-lookup: stdin:1: 13912345678: not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n", 1},
+      // A file that turns out to be GBK after rows of UTF-8 text says so
+      {"--csv --column 2", "李四,13912345678\n" + gbk("张三") + ",13912345678\n",
+       "李四,13912345678" + jiangsu + "张三,13912345678" + jiangsu,
+       "pevro-lookup: stdin:2: not valid UTF-8; this row and the rest are read as GB18030, the rows before it as "
+       "UTF-8 (--encoding gbk reads every row as GB18030)\n",
+       0},
+      // Lines of tab-separated output are numbered the same way
+      {"--normalize", "139-1234-5678\n\n", "139-1234-5678\t江苏\t南京\t025\t中国移动\n\tnot a mobile number: no digits\n",
+       "pevro-lookup: stdin:2: : not a mobile number: no digits\n", 1},
+      {"--csv --header --column nope", "a,b\n1,2\n", "", "pevro-lookup: stdin:1: the header has no column named \"nope\"\n",
+       2},
+  };
+  TempDir dir;
+  dir.write("pevro.dat", kFixture);
+  for (const Case& c : cases) {
+    const CliRun run = run_cli(dir, c.args, c.input);
+    EXPECT_EQ(run.out, c.out) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+    EXPECT_EQ(run.status, c.status) << c.args;
+  }
+}
+
+TEST(CliTest, UsageErrorsOfTheNewOptions) {
+  TempDir dir;
+  for (const char* args : {"--column 2", "--header", "--csv --column name", "--csv --json", "--csv --column 0",
+                           "--encoding latin1", "--encoding", "--csv --header 13912345678", "--json=yes"}) {
+    const CliRun run = run_cli(dir, args);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_TRUE(run.err.starts_with("pevro-lookup: ")) << args << ": " << run.err;
+    EXPECT_EQ(run.out, "") << args;
+  }
+}
+
 // An installed tree (bin/pevro-lookup, share/pevro/pevro.dat) works from any
 // folder, and each earlier place in the search takes precedence over the later.
 TEST(CliTest, FindsTheDataFileInSearchOrder) {
@@ -212,9 +280,64 @@ std::string printed(cli::AnswerPrinter& printer, std::string_view input, const B
   return out;
 }
 
+// The window's answer to `text`, as CSV's answer columns.
+std::string window_csv_answer(const std::string& text, DataFileSystem& files) {
+  FakeWindow window(text);
+  try {
+    switch (run_number_query(window, files)) {
+      case QueryOutcome::kFound: {
+        std::string columns;
+        for (const std::string& field : window.result) {
+          cli::append_csv_field(columns, gbk_to_utf8(field));
+          columns += ',';
+        }
+        return columns + "found";
+      }
+      case QueryOutcome::kNotFound: return "未知,未知,未知,未知,not_found";
+      case QueryOutcome::kRejected: return ",,,,rejected";
+      case QueryOutcome::kDataFileMissing: return ",,,,missing_data";
+    }
+  } catch (const IoFailure&) {
+  }
+  return ",,,,io_error";
+}
+
+// One CSV row through the reader and the answerer.
+std::string csv_answer(cli::RowAnswerer& answerer, const std::string& csv, std::size_t column) {
+  testing::MemorySource source(csv, 3);
+  cli::CsvReader reader(source);
+  cli::CsvRecord record;
+  std::string out, diagnostics;
+  while (reader.next(record)) answerer.answer_record(record, column, out, diagnostics);
+  return out;
+}
+
+std::string csv_quoted(std::string_view field) {
+  std::string out;
+  cli::append_csv_field(out, field);
+  return out;
+}
+
+// The same number as people write it.
+std::string written(const std::string& digits, int form) {
+  const std::string a = digits.substr(0, 3), b = digits.substr(3, 4), c = digits.substr(7);
+  switch (form) {
+    case 0: return "+86 " + a + "-" + b + "-" + c;
+    case 1: return "(" + a + ") " + b + " " + c;
+    case 2: return "0086" + digits;
+    case 3: return "86" + a + "." + b + "." + c;
+    default: {
+      std::string wide = "＋８６";  // full-width plus and digits
+      for (const char d : digits) wide += std::string("\xEF\xBC") + static_cast<char>('\x90' + (d - '0'));
+      return wide;
+    }
+  }
+}
+
 TEST(CliTest, BatchAnswersEqualFreshScansOnRandomFiles) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> count(0, 8), low(1390000, 1390040), width(-2, 12), odd(0, 15);
+  std::uniform_int_distribution<int> key(1389995, 1390055), tail(0, 9999), form(0, 4);
   const std::string inputs[] = {"13900051234", "1390010", "139001", "x1390010", "13900301234abc",
                                 "13900401234", "00000001234567", "1390020", " 13900201234"};
   for (int round = 0; round < 300; ++round) {
@@ -229,6 +352,9 @@ TEST(CliTest, BatchAnswersEqualFreshScansOnRandomFiles) {
     PosixDataFileSystem files(dir.path());
     const BatchLookup batch(files);
     cli::AnswerPrinter printer(cli::Format::kJson, batch.index());
+    cli::RowAnswerer csv(batch, {.format = cli::Format::kCsv, .normalize = false, .encoding = cli::InputEncoding::kAuto});
+    cli::RowAnswerer normalized(batch,
+                                {.format = cli::Format::kCsv, .normalize = true, .encoding = cli::InputEncoding::kAuto});
     for (const std::string& input : inputs) {
       FakeWindow window(input);
       BatchAnswer expected;
@@ -250,6 +376,18 @@ TEST(CliTest, BatchAnswersEqualFreshScansOnRandomFiles) {
       } else {
         EXPECT_EQ(printed(printer, input, got), printed(printer, input, expected)) << input << "\n" << file;
       }
+
+      // CSV: the number in the second column, quoted where CSV needs it.
+      const std::string row = "id," + csv_quoted(input);
+      EXPECT_EQ(csv_answer(csv, row + "\r\n", 1), row + "," + window_csv_answer(input, files) + "\n")
+          << input << "\n" << file;
+    }
+    // --normalize: a written number answers as the window answers its digits.
+    for (int i = 0; i < 4; ++i) {
+      const std::string digits = std::to_string(key(rng)) + std::to_string(10000 + tail(rng)).substr(1);
+      const std::string row = csv_quoted(written(digits, form(rng)));
+      EXPECT_EQ(csv_answer(normalized, row + "\n", 0), row + "," + window_csv_answer(digits, files) + "\n")
+          << row << "\n" << file;
     }
   }
 }
