@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
-# Shared set-up for run.sh and test.sh: installs the Debian packages the
-# build needs (only those missing), then configures and builds into build/.
+# Shared set-up for run.sh, test.sh and scripts/build_programs.sh: the Debian
+# packages each needs, an installer that fetches only the missing ones, and
+# the configure-and-build step. Sourced, not run.
 set -euo pipefail
 
-PACKAGES=(
-  cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libbenchmark-dev libphonenumber-dev libicu-dev
-  clang-14 libclang-rt-14-dev strace
-  fonts-arphic-uming fonts-dejavu-core xvfb xauth
+# What the window, pevro-lookup, pevro-data and the default data set need.
+PROGRAM_PACKAGES=(
+  cmake g++ make                   # the build
+  pkg-config                       # Qt's CMake files find some system libraries through it
+  qt6-base-dev qt6-base-dev-tools  # Qt 6 Widgets, moc and uic: the window
+  libgl-dev                        # OpenGL headers, required by Qt 6 Gui's CMake package
+  libphonenumber-dev libicu-dev    # the place descriptions pevro-data builds the default data set from
+  fonts-arphic-uming               # a Song face for the window's Chinese texts
+  fonts-dejavu-core                # the window's sans-serif face, and the benchmark plot's
 )
 
+# What ./test.sh needs on top: the suites, the sanitizer and fuzz runs, the
+# package test and the scripts under bench/.
+TEST_PACKAGES=(
+  libgtest-dev                     # the GoogleTest suites
+  strace                           # the fault tests watch the programs' system calls
+  clang-14 libclang-rt-14-dev      # the libFuzzer targets (fuzz/run.sh)
+  python3                          # reads ctest's JUnit summary; bench/plot.sh reads the benchmark JSON
+  dpkg-dev file                    # the package: dpkg-shlibdeps computes its Depends, CPack finds programs with file
+  libbenchmark-dev                 # pevro-bench (Google Benchmark)
+  gnuplot-nox                      # bench/plot.sh draws the scan-time plot
+  hyperfine time                   # bench/cli_throughput.sh times pevro-lookup and reads its peak memory
+  xvfb xauth                       # resources/screenshot.sh draws the window on a virtual X display
+)
+
+# install_missing_packages PACKAGE...: installs those not installed yet.
 install_missing_packages() {
   local missing=()
-  for pkg in "${PACKAGES[@]}"; do
+  for pkg in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$pkg")
     fi
@@ -33,6 +52,13 @@ configure_and_build() {
   shift
   cmake -S "$ROOT" -B "$ROOT/$dir" "$@" >/dev/null
   cmake --build "$ROOT/$dir" -j"$(nproc)"
+}
+
+# build_programs: the three programs and the default data set in build/,
+# without the test suites and the benchmarks.
+build_programs() {
+  configure_and_build build -DPEVRO_BUILD_GUI=ON -DPEVRO_BUILD_TOOLS=ON \
+    -DPEVRO_BUILD_TESTS=OFF -DPEVRO_BUILD_BENCH=OFF -DPEVRO_SANITIZE=OFF
 }
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
