@@ -29,12 +29,6 @@ QChar TButton::Mnemonic() const {
   return {};
 }
 
-void TButton::setFontHeight(int height) {
-  QFont f = font();
-  f.setPixelSize(height < 0 ? -height : height);
-  setFont(f);
-}
-
 void TButton::keyPressEvent(QKeyEvent* event) {
   // Enter presses the focused button, as Space does.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&

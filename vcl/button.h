@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <functional>
 
+#include "font_height.h"
+
 namespace vcl {
 
 using TNotifyEvent = std::function<void(QObject* sender)>;
@@ -30,8 +32,8 @@ class TButton : public QPushButton {
   // The letter after the first single "&" of the caption, or a null QChar.
   QChar Mnemonic() const;
 
-  int fontHeight() const { return -font().pixelSize(); }
-  void setFontHeight(int height);
+  int fontHeight() const { return FontHeight(*this); }
+  void setFontHeight(int height) { SetFontHeight(*this, height); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

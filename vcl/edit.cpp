@@ -10,12 +10,6 @@ namespace vcl {
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) { AdjustHeight(); }
 
-void TEdit::setFontHeight(int height) {
-  QFont f = font();
-  f.setPixelSize(height < 0 ? -height : height);
-  setFont(f);
-}
-
 void TEdit::setParentColor(bool on) {
   parent_color_ = on;
   ApplyColor();
@@ -60,14 +54,17 @@ bool TEdit::event(QEvent* event) {
 
 void TEdit::keyPressEvent(QKeyEvent* event) {
   if (OnKeyDown) {
-    Word key = VirtualKey(event->key());
+    const Word pressed = VirtualKey(event->key());
+    Word key = pressed;
     const TShiftState shift = event->modifiers();
     if (TApplication* app = Application()) {
       app->Guard([&] { OnKeyDown(this, key, shift); });
     } else {
       OnKeyDown(this, key, shift);
     }
-    if (key == 0) {
+    // Only a handler that cleared the key keeps it from the box; a key without
+    // a code of its own (an arrow, Home, Delete) arrives as 0 and is the box's.
+    if (pressed != 0 && key == 0) {
       event->accept();
       return;
     }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <functional>
 
+#include "font_height.h"
 #include "keys.h"
 
 namespace vcl {
@@ -26,8 +27,8 @@ class TEdit : public QLineEdit {
   // Runs under the application's guard before the box sees the key.
   TKeyEvent OnKeyDown;
 
-  int fontHeight() const { return -font().pixelSize(); }
-  void setFontHeight(int height);
+  int fontHeight() const { return FontHeight(*this); }
+  void setFontHeight(int height) { SetFontHeight(*this, height); }
   bool parentColor() const { return parent_color_; }
   void setParentColor(bool on);
 

@@ -33,14 +33,6 @@ TForm::TForm(QWidget* parent)
   connect(vert_, &QScrollBar::valueChanged, this, [this](int y) { ScrollTo({offset_.x(), y}); });
 }
 
-int TForm::fontHeight() const { return -font().pixelSize(); }
-
-void TForm::setFontHeight(int height) {
-  QFont f = font();
-  f.setPixelSize(height < 0 ? -height : height);
-  setFont(f);
-}
-
 bool TForm::IsControl(const QWidget* widget) const {
   return widget != horz_ && widget != vert_ && !widget->isWindow();
 }

@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include "font_height.h"
+
 class QScrollBar;
 
 namespace vcl {
@@ -23,8 +25,8 @@ class TForm : public QWidget {
 
   QPoint screenPosition() const { return pos(); }
   void setScreenPosition(const QPoint& position) { move(position); }
-  int fontHeight() const;
-  void setFontHeight(int height);
+  int fontHeight() const { return FontHeight(*this); }
+  void setFontHeight(int height) { SetFontHeight(*this, height); }
 
   // The rectangle, in unscrolled client coordinates, that the controls cover
   // from the client origin.

@@ -11,11 +11,7 @@ namespace vcl {
 using Word = std::uint16_t;
 using TShiftState = Qt::KeyboardModifiers;
 
-inline constexpr Word VK_BACK = 8;
-inline constexpr Word VK_TAB = 9;
 inline constexpr Word VK_RETURN = 13;
-inline constexpr Word VK_ESCAPE = 27;
-inline constexpr Word VK_SPACE = 32;
 
 // Return and the keypad's Enter both give VK_RETURN; letters give their
 // upper-case ASCII code, digits theirs. Keys a handler here never asks about

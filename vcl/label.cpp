@@ -14,12 +14,6 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
   setMargin(0);
 }
 
-void TLabel::setFontHeight(int height) {
-  QFont f = font();
-  f.setPixelSize(height < 0 ? -height : height);
-  setFont(f);
-}
-
 void TLabel::setText(const QString& text) {
   QLabel::setText(text);
   AdjustSize();

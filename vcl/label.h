@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+#include "font_height.h"
+
 namespace vcl {
 
 class TLabel : public QLabel {
@@ -13,8 +15,8 @@ class TLabel : public QLabel {
  public:
   explicit TLabel(QWidget* parent = nullptr);
 
-  int fontHeight() const { return -font().pixelSize(); }
-  void setFontHeight(int height);
+  int fontHeight() const { return FontHeight(*this); }
+  void setFontHeight(int height) { SetFontHeight(*this, height); }
   // Hides QLabel::setText so a new caption resizes the label at once.
   void setText(const QString& text);
 

@@ -75,6 +75,7 @@ class MainWindowTest : public QObject {
   void triggers_run_the_query_data();
   void triggers_run_the_query();
   void plain_letters_in_edit_boxes_are_typing();
+  void input_box_keeps_its_editing_keys();
   void outcomes_data();
   void outcomes();
   void failures_reach_the_error_display_data();
@@ -261,6 +262,22 @@ void MainWindowTest::plain_letters_in_edit_boxes_are_typing() {
   QVERIFY(closer.seen().isEmpty());
   QVERIFY(w.form.isVisible());
   QCOMPARE(Results(w.form), QStringList({"", "", "", ""}));
+}
+
+// The input box's key handler looks only at Enter; every other key edits the
+// text as in any line edit, the ones without a character code included.
+void MainWindowTest::input_box_keeps_its_editing_keys() {
+  Window w(nullptr);
+  BoxCloser closer;
+  w.form.Edit1->setFocus();
+  QTest::keyClicks(w.form.Edit1, QStringLiteral("13912"));
+  for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Home})
+    QTest::keyClick(w.form.Edit1, key);
+  QTest::keyClicks(w.form.Edit1, QStringLiteral("0"));
+  QTest::keyClick(w.form.Edit1, Qt::Key_End);
+  QTest::keyClicks(w.form.Edit1, QStringLiteral("8 "));
+  QCOMPARE(w.form.Edit1->text(), QStringLiteral("01328 "));
+  QVERIFY(closer.seen().isEmpty());
 }
 
 void MainWindowTest::outcomes_data() {
