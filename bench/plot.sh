@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Runs the scan benchmarks and plots scan time against file size into
-# bench/scan_time.png (median of 5 repetitions). Needs a built build/bin/pevro-bench.
+# bench/scan_time.png (median of 5 repetitions). Needs a built build/bin/pevro-bench
+# and the packages ./test.sh installs (gnuplot-nox, python3, fonts-dejavu-core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-command -v gnuplot >/dev/null || { apt-get update -q && apt-get install -y -q --no-install-recommends gnuplot-nox; }
+
+missing=0
+need() {  # need COMMAND PACKAGE
+  command -v "$1" >/dev/null || { echo "bench/plot.sh: $1 is missing (Debian package $2; ./test.sh installs it)" >&2; missing=1; }
+}
+need gnuplot gnuplot-nox
+need python3 python3
+[[ -x build/bin/pevro-bench ]] || { echo "bench/plot.sh: build/bin/pevro-bench is not built (./test.sh builds it)" >&2; missing=1; }
+((missing == 0)) || exit 1
 
 json=$(mktemp)
 data=$(mktemp)
