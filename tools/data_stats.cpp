@@ -18,7 +18,13 @@ DataStats data_stats(ByteSource& source) {
   RangeReader reader(stream);
   Coverage coverage;
   // Region texts repeat; their fields are decoded once each.
-  std::map<std::string, std::pair<std::string, std::string>> decoded;
+  struct Decoded {
+    std::string province;
+    std::string card_type;
+    bool placed = false;
+    bool has_card_type = false;
+  };
+  std::map<std::string, Decoded> decoded;
   try {
     while (!reader.at_end_of_records()) {
       RangeRecord record = reader.read_record();
@@ -32,18 +38,25 @@ DataStats data_stats(ByteSource& source) {
       auto [it, inserted] = decoded.try_emplace(record.region);
       if (inserted) {
         RegionFields fields = split_region_text(record.region);
-        it->second = {gbk_to_utf8(fields.province), gbk_to_utf8(fields.card_type)};
+        Decoded& d = it->second;
+        d.province = gbk_to_utf8(fields.province);
+        d.card_type = gbk_to_utf8(fields.card_type);
+        d.placed = SegmentCoverage::names_a_place(d.province, gbk_to_utf8(fields.city));
+        d.has_card_type = SegmentCoverage::names_a_card_type(d.card_type);
       }
       std::int64_t mobile = 0;
       coverage.add(record.low, record.high, 0, [&](std::int64_t a, std::int64_t b) {
         a = std::max<std::int64_t>(a, kFirstMobilePrefix);
         b = std::min<std::int64_t>(b, kLastMobilePrefix);
-        if (a <= b) mobile += b - a + 1;
+        if (a <= b) {
+          mobile += b - a + 1;
+          stats.segments.add(a, b, it->second.placed, it->second.has_card_type);
+        }
       });
       if (mobile > 0) {
         stats.mobile_prefixes += mobile;
-        stats.provinces[it->second.first] += mobile;
-        stats.carriers[it->second.second] += mobile;
+        stats.provinces[it->second.province] += mobile;
+        stats.carriers[it->second.card_type] += mobile;
       }
     }
   } catch (const IoFailure& failure) {

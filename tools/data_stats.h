@@ -9,6 +9,7 @@
 #include <string>
 
 #include "byte_source.h"
+#include "coverage.h"
 
 namespace pevro::tools {
 
@@ -20,6 +21,7 @@ struct DataStats {
   std::int64_t mobile_prefixes = 0;   // of those, keys 1300000..1999999
   std::map<std::string, std::int64_t> provinces;  // UTF-8 province -> mobile prefixes
   std::map<std::string, std::int64_t> carriers;   // UTF-8 card type -> mobile prefixes
+  SegmentCoverage segments;  // mobile prefixes with a place / a card type only
 };
 
 DataStats data_stats(ByteSource& source);
