@@ -52,9 +52,11 @@ int run_build(const Arguments& arguments) {
   const double total = kLastMobilePrefix - kFirstMobilePrefix + 1;
   std::fprintf(stderr,
                "pevro-data: wrote %s: %zu records covering %zu of %.0f prefixes (%.1f%%) in %.2f s\n"
+               "pevro-data: %zu with a place, %zu with a card type only (%zu of those in blocks without a place)\n"
                "pevro-data: %zu area codes known; %zu prefixes without an area code, %zu without an operator\n",
                out_path.c_str(), data.ranges.size(), data.prefixes, total, 100.0 * data.prefixes / total,
-               seconds_since(start), area_codes.size(), data.no_area_code, data.no_operator);
+               seconds_since(start), data.placed, data.card_type_only, data.place_withheld, area_codes.size(),
+               data.no_area_code, data.no_operator);
   for (const std::string& place : data.unresolved_places)
     std::cerr << "pevro-data: no area code for " << place << "\n";
   return kExitOk;

@@ -23,6 +23,17 @@ void print_stats(const DataStats& s) {
   for (const auto& [name, count] : s.provinces) std::printf("  %s\t%lld\n", name.c_str(), static_cast<long long>(count));
   std::printf("card types\t%zu\n", s.carriers.size());
   for (const auto& [name, count] : s.carriers) std::printf("  %s\t%lld\n", name.c_str(), static_cast<long long>(count));
+
+  const SegmentCoverage::Counts& all = s.segments.total();
+  std::printf("mobile prefixes with a place\t%lld (%.1f%%)\n", static_cast<long long>(all.placed),
+              100.0 * static_cast<double>(all.placed) / total);
+  std::printf("mobile prefixes with a card type only\t%lld (%.1f%%)\n", static_cast<long long>(all.card_type_only),
+              100.0 * static_cast<double>(all.card_type_only) / total);
+  std::printf("segments\t%zu\n", s.segments.by_segment().size());
+  std::printf("  segment\tplace\tcard type only\n");
+  for (const auto& [segment, counts] : s.segments.by_segment())
+    std::printf("  %d\t%lld\t%lld\n", segment, static_cast<long long>(counts.placed),
+                static_cast<long long>(counts.card_type_only));
 }
 
 }  // namespace

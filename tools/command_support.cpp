@@ -23,7 +23,8 @@ const char kUsage[] =
     "        --skip-bad is given\n"
     "check   reports, by line, what makes queries on FILE fail or mislead; exit\n"
     "        status 1 on errors (and on warnings with --strict)\n"
-    "stats   counts records, covered prefixes, provinces and card types\n";
+    "stats   counts records, covered prefixes, provinces and card types, and by\n"
+    "        segment the prefixes with a place and those with a card type only\n";
 
 int usage_error(const std::string& message) {
   std::cerr << "pevro-data: " << message << "\n" << kUsage;

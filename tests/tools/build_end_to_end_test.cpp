@@ -78,6 +78,19 @@ TEST_F(BuildCommand, WellKnownNumbers) {
   }
 }
 
+// The coverage table closes the report: the newest segment answers with its
+// card type only, the oldest mostly with a place.
+TEST_F(BuildCommand, StatsEndWithCoverageBySegment) {
+  testing::Run stats = run(std::string(PEVRO_DATA_EXE) + " stats " + quote(data_));
+  ASSERT_EQ(stats.status, 0) << stats.out;
+  const std::size_t table = stats.out.find("\n  segment\tplace\tcard type only\n");
+  ASSERT_NE(table, std::string::npos) << stats.out;
+  const std::string rows = stats.out.substr(table);
+  EXPECT_NE(rows.find("\n  192\t0\t10000\n"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("\n  139\t"), std::string::npos) << rows;
+  EXPECT_EQ(rows.substr(rows.rfind("\n", rows.size() - 2)), "\n  199\t0\t10000\n");
+}
+
 // Every record naming a city also names its area code, in the form area
 // codes have: "0" and two or three more digits.
 TEST_F(BuildCommand, EveryKnownCityHasAnAreaCode) {
