@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "memory_files.h"
+#include "fuzz_check.h"
 #include "number_conversion.h"
 #include "number_query.h"
 #include "reference_rules.h"

@@ -17,15 +17,16 @@
 #include "byte_stream.h"
 #include "first_match_index.h"
 #include "io_failure.h"
+#include "fuzz_check.h"
 #include "memory_files.h"
 #include "number_query.h"
 #include "reference_rules.h"
 
 namespace {
 
-using pevro::fuzzing::Faults;
-using pevro::fuzzing::MemoryFiles;
-using pevro::fuzzing::MemorySource;
+using pevro::testing::Faults;
+using pevro::testing::MemoryFiles;
+using pevro::testing::MemorySource;
 
 struct Scan {
   bool found = false;
@@ -35,8 +36,7 @@ struct Scan {
 };
 
 Scan fresh_scan(std::string_view file, const Faults& faults, std::size_t buffer, std::int32_t key) {
-  int live = 0, closes = 0;
-  MemorySource source(file, faults, live, closes);
+  MemorySource source(std::string(file), faults);
   pevro::ByteStream stream(source, buffer);
   Scan scan;
   try {
@@ -84,8 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     faults.read_errno = EIO;
   }
 
-  int live = 0, closes = 0;
-  MemorySource source(file, faults, live, closes);
+  MemorySource source(std::string(file), faults);
   pevro::ByteStream stream(source, buffer);
   const pevro::FirstMatchIndex index = pevro::FirstMatchIndex::build(stream);
 
@@ -120,9 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The batch front end over the same index: a typed number whose first
   // seven digits are the key gets the index's answer.
   if (!faults.fail_after && given_key >= 1'000'000 && given_key <= 9'999'999) {
-    MemoryFiles files(file, true, faults);
+    MemoryFiles files(std::string(file), faults);
     const pevro::BatchLookup batch(files);
-    FUZZ_CHECK(files.live == 0);
+    FUZZ_CHECK(files.counts.live == 0);
     const pevro::BatchAnswer answer = batch.answer(std::to_string(given_key) + "0000");
     const pevro::FirstMatchIndex::Hit hit = index.find(given_key);
     if (hit.region != pevro::FirstMatchIndex::kNoRegion) {

@@ -25,13 +25,14 @@
 #include "first_match_index.h"
 #include "gbk_text.h"
 #include "io_failure.h"
+#include "fuzz_check.h"
 #include "memory_files.h"
 #include "reference_rules.h"
 
 namespace {
 
-using pevro::fuzzing::Faults;
-using pevro::fuzzing::MemorySource;
+using pevro::testing::Faults;
+using pevro::testing::MemorySource;
 using CodePoints = std::u32string;
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
@@ -248,8 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One record covering key 1 whose region text is the fuzzer's bytes (as the
   // reader takes them: up to a line end or 0x1A, lone CRs dropped).
   const std::string file = "1 1 " + std::string(region_bytes);
-  int live = 0, closes = 0;
-  MemorySource source(file, Faults{}, live, closes);
+  MemorySource source(file, Faults{});
   pevro::ByteStream stream(source);
   const pevro::FirstMatchIndex index = pevro::FirstMatchIndex::build(stream);
   FUZZ_CHECK(index.region_count() >= 1);  // region 0 is the first record's

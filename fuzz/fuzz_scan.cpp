@@ -18,6 +18,7 @@
 
 #include "io_failure.h"
 #include "fake_window.h"
+#include "fuzz_check.h"
 #include "memory_files.h"
 #include "messages.h"
 #include "number_query.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-using pevro::fuzzing::Faults;
-using pevro::fuzzing::MemoryFiles;
+using pevro::testing::Faults;
+using pevro::testing::MemoryFiles;
 using pevro::testing::FakeWindow;
 
 constexpr int kErrnos[] = {ENOENT, EACCES, EPERM, EMFILE, ENFILE, ENAMETOOLONG, ENOSPC, EIO, EISDIR, ENXIO};
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (control & 32) faults.close_errno = chosen_errno;
   const bool any_fault = (control & (8 | 16 | 32)) != 0;
 
-  MemoryFiles files(file, present, faults);
+  MemoryFiles files(std::string(file), faults, present);
   FakeWindow window(input);
   std::optional<pevro::QueryOutcome> outcome;
   std::optional<int> failure_code;
@@ -72,24 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The input is always selected first; the file never outlives the query.
   FUZZ_CHECK(window.calls.size() >= 2 && window.calls.front() == "select_and_focus");
-  FUZZ_CHECK(files.live == 0);
-  FUZZ_CHECK(files.opens <= 1);
+  FUZZ_CHECK(files.counts.live == 0);
+  FUZZ_CHECK(files.counts.opens <= 1);
 
   const bool accepted = pevro::reference::convert(input).value >= 1'000'000;
   if (!accepted) {
     FUZZ_CHECK(outcome == pevro::QueryOutcome::kRejected);
     FUZZ_CHECK(window.message == (std::vector<std::string>{"输入错误", "请检查(号码要有效)"}));
-    FUZZ_CHECK(window.result.empty() && files.opens == 0);
+    FUZZ_CHECK(window.result.empty() && files.counts.opens == 0);
     return 0;
   }
   if (!present) {
     FUZZ_CHECK(outcome == pevro::QueryOutcome::kDataFileMissing);
     FUZZ_CHECK(window.message == (std::vector<std::string>{"数据文件丢失", "请检查"}));
-    FUZZ_CHECK(window.result.empty() && files.opens == 0);
+    FUZZ_CHECK(window.result.empty() && files.counts.opens == 0);
     return 0;
   }
   FUZZ_CHECK(window.message.empty());
-  FUZZ_CHECK(files.opens == 1);
+  FUZZ_CHECK(files.counts.opens == 1);
 
   if (failure_code) {
     // A failure of the open, a read or the close, or a malformed record.
@@ -99,12 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            failure_message == "Invalid numeric input";
     const bool from_below = any_fault && *failure_code == injected.code() && failure_message == injected.what();
     FUZZ_CHECK(malformed || from_below);
-    if (!window.result.empty()) FUZZ_CHECK((control & 32) && files.closes == 1);
+    if (!window.result.empty()) FUZZ_CHECK((control & 32) && files.counts.close_calls == 1);
     if (faults.open_errno) FUZZ_CHECK(window.result.empty());
   } else {
     FUZZ_CHECK(outcome == pevro::QueryOutcome::kFound || outcome == pevro::QueryOutcome::kNotFound);
     FUZZ_CHECK(window.result.size() == 4);
-    FUZZ_CHECK(files.closes == 1);
+    FUZZ_CHECK(files.counts.close_calls == 1);
   }
 
   if (any_fault) return 0;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <random>
 #include <sstream>
 
 #include "answer_printer.h"
+#include "child_process.h"
 #include "csv_reader.h"
 #include "batch_lookup.h"
 #include "data_file.h"
@@ -33,26 +33,14 @@ struct CliRun {
   int status = -1;
 };
 
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Runs the command line in `dir` through bash, with `input` on standard input.
 CliRun run_cli(const TempDir& dir, const std::string& args, const std::string& input = "",
             const std::string& tail = "") {
   dir.write("stdin.txt", input);
   // $PEVRO_DATA from the caller's environment would take the place of the fixtures.
-  const std::string command = "cd '" + dir.path().string() + "' && unset PEVRO_DATA && '" PEVRO_LOOKUP_EXE "' " + args +
-                              " < stdin.txt" + tail + " > stdout.txt 2> stderr.txt";
-  CliRun run;
-  const int raw = std::system(("bash -c \"" + command + "\"").c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = slurp(dir.path() / "stdout.txt");
-  run.err = slurp(dir.path() / "stderr.txt");
-  return run;
+  const testing::ChildRun run = testing::run_shell("cd '" + dir.path().string() + "' && unset PEVRO_DATA && '"
+                                                   PEVRO_LOOKUP_EXE "' " + args + " < stdin.txt" + tail);
+  return {run.out, run.err, run.status};
 }
 
 const std::string kFixture = "1391234 1391234 " + gbk("江苏 南京 025 中国移动") + "\r\n" +
@@ -143,11 +131,10 @@ TEST(CliTest, OutputClosedEarlyEndsQuietly) {
 TEST(CliTest, FullOutputDeviceIsAnError) {
   TempDir dir;
   dir.write("pevro.dat", kFixture);
-  const std::string command = "cd '" + dir.path().string() + "' && '" PEVRO_LOOKUP_EXE
-                              "' 13912345678 > /dev/full 2> stderr.txt";
-  const int raw = std::system(command.c_str());
-  EXPECT_EQ(WEXITSTATUS(raw), 3);
-  EXPECT_NE(slurp(dir.path() / "stderr.txt").find("cannot write output"), std::string::npos);
+  const testing::ChildRun run =
+      testing::run_shell("cd '" + dir.path().string() + "' && '" PEVRO_LOOKUP_EXE "' 13912345678 > /dev/full");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("cannot write output"), std::string::npos);
 }
 
 // CSV in, CSV out: every row once, in order, its fields as they were.
@@ -244,8 +231,8 @@ TEST(CliTest, FindsTheDataFileInSearchOrder) {
   for (const Case& c : cases) {
     const std::string command = "cd '" + (prefix.path() / "work").string() + "' && unset PEVRO_DATA && " +
                                 c.setup + " && '" + exe + "' " + c.args + " 13912345678 > ../out.txt";
-    ASSERT_EQ(std::system(("bash -c \"" + command + "\"").c_str()), 0) << c.setup << " " << c.args;
-    EXPECT_EQ(slurp(prefix.path() / "out.txt"), "13912345678\t" + c.province + "\tx\t025\ty\n")
+    ASSERT_EQ(testing::run_shell(command).status, 0) << c.setup << " " << c.args;
+    EXPECT_EQ(testing::read_file(prefix.path() / "out.txt"), "13912345678\t" + c.province + "\tx\t025\ty\n")
         << c.setup << " " << c.args;
   }
 
@@ -253,10 +240,10 @@ TEST(CliTest, FindsTheDataFileInSearchOrder) {
   std::filesystem::remove(prefix.path() / "share/pevro/pevro.dat");
   const std::string command = "cd '" + (prefix.path() / "work").string() + "' && unset PEVRO_DATA && '" + exe +
                               "' 13912345678 13912345678 > ../out.txt 2> ../err.txt";
-  EXPECT_EQ(WEXITSTATUS(std::system(("bash -c \"" + command + "\"").c_str())), 1);
-  EXPECT_EQ(slurp(prefix.path() / "out.txt"), "13912345678\t数据文件丢失\n13912345678\t数据文件丢失\n");
+  EXPECT_EQ(testing::run_shell(command).status, 1);
+  EXPECT_EQ(testing::read_file(prefix.path() / "out.txt"), "13912345678\t数据文件丢失\n13912345678\t数据文件丢失\n");
   const std::string root = std::filesystem::canonical(prefix.path()).string();
-  EXPECT_EQ(slurp(prefix.path() / "err.txt"),
+  EXPECT_EQ(testing::read_file(prefix.path() / "err.txt"),
             "pevro-lookup: no data file; looked for:\n"
             "  pevro.dat in " + root + "/work (current folder, any case)\n"
             "  pevro.dat in " + root + "/share/pevro (installed with the program)\n"

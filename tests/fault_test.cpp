@@ -1,20 +1,11 @@
 // Faults from outside the program: files it may not read, odd and huge data
 // files, a data file changed under a running batch, huge and broken input,
 // and a check that the command line never opens anything for writing.
-#include <fcntl.h>
-#include <grp.h>
-#include <pthread.h>
-#include <signal.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "child_process.h"
 #include "data_file.h"
 #include "fake_window.h"
 #include "io_failure.h"
@@ -36,120 +28,22 @@ using testing::FakeWindow;
 using testing::gbk;
 using testing::TempDir;
 
-constexpr uid_t kNobody = 65534;
+using testing::ChildOptions;
+using testing::ChildProcess;
+using testing::ChildRun;
+using testing::drain;
+using testing::feed;
+using testing::read_file;
+using testing::run_in_child;
+using testing::run_program;
+using testing::run_shell;
 
-struct LookupRun {
-  std::string out;
-  std::string err;
-  int status = -1;  // exit status, or -1 when killed by a signal
-};
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Reads `fd` to its end.
-std::string drain(int fd) {
-  std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  return text;
-}
-
-// Writes all of `bytes` to `fd`; stops quietly if the reader went away.
-// SIGPIPE is blocked in the writing thread so that a program that exits early
-// shows up as a failed expectation, not as the death of the whole test binary.
-void feed(int fd, std::string_view bytes) {
-  sigset_t pipe_signal;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// Gives up root for good in a forked child; the tests run as root, so this
-// is the only way to meet a file the program may not read.
-void become_nobody() {
-  if (::geteuid() != 0) return;  // already an ordinary user
-  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(120);
-}
-
-// Runs `body` in a forked child (as nobody when asked) and returns what it
-// wrote to its standard output, which is a pipe to us.
-std::string in_child(bool as_nobody, const std::function<void()>& body, int* status = nullptr) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipe_fds[1], STDOUT_FILENO);
-    ::close(pipe_fds[0]);
-    ::close(pipe_fds[1]);
-    if (as_nobody) become_nobody();
-    body();
-    std::fflush(stdout);
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  std::string out = drain(pipe_fds[0]);
-  ::close(pipe_fds[0]);
-  int raw = 0;
-  ::waitpid(pid, &raw, 0);
-  if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
+using LookupRun = ChildRun;
 
 // Runs pevro-lookup with `args` in `dir`, feeding `input` on standard input.
 LookupRun run_lookup(const std::filesystem::path& dir, std::vector<std::string> args, std::string_view input = {},
-               bool as_nobody = false) {
-  int in_fds[2], out_fds[2], err_fds[2];
-  if (::pipe(in_fds) != 0 || ::pipe(out_fds) != 0 || ::pipe(err_fds) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in_fds[0], STDIN_FILENO);
-    ::dup2(out_fds[1], STDOUT_FILENO);
-    ::dup2(err_fds[1], STDERR_FILENO);
-    for (int fd : {in_fds[0], in_fds[1], out_fds[0], out_fds[1], err_fds[0], err_fds[1]}) ::close(fd);
-    if (::chdir(dir.c_str()) != 0) ::_exit(121);
-    if (as_nobody) become_nobody();
-    std::vector<char*> argv{const_cast<char*>(PEVRO_LOOKUP_EXE)};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(122);
-  }
-  ::close(in_fds[0]);
-  ::close(out_fds[1]);
-  ::close(err_fds[1]);
-  std::thread writer([&] {
-    feed(in_fds[1], input);
-    ::close(in_fds[1]);
-  });
-  std::string err;
-  std::thread err_reader([&] { err = drain(err_fds[0]); });
-  LookupRun run;
-  run.out = drain(out_fds[0]);
-  writer.join();
-  err_reader.join();
-  ::close(out_fds[0]);
-  ::close(err_fds[0]);
-  int raw = 0;
-  ::waitpid(pid, &raw, 0);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = std::move(err);
-  return run;
+                     const std::string& program = PEVRO_LOOKUP_EXE, bool as_nobody = false) {
+  return run_program(program, args, ChildOptions{.dir = dir, .input = input, .as_nobody = as_nobody});
 }
 
 std::size_t count_lines(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
@@ -185,16 +79,34 @@ TEST(FaultTest, UnreadableDataFileIsAccessDenied) {
   std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
   std::filesystem::permissions(dir.path() / "pevro.dat", std::filesystem::perms::none);
 
+  // nobody runs a copy of the program from a folder anyone may enter: the
+  // build's own may lie in a checkout that only root can reach.
+  TempDir programs;
+  std::filesystem::permissions(programs.path(), std::filesystem::perms(0755));
+  const std::filesystem::path lookup = programs.path() / "pevro-lookup";
+  std::filesystem::copy_file(PEVRO_LOOKUP_EXE, lookup);
+  std::filesystem::permissions(lookup, std::filesystem::perms(0755));
+  const ChildRun reach = run_in_child(
+      [&] {
+        std::printf("%d %d", ::access(lookup.c_str(), X_OK), ::access(dir.path().c_str(), X_OK));
+      },
+      ChildOptions{.as_nobody = true});
+  ASSERT_EQ(reach.out, "0 0") << "nobody cannot reach " << lookup << " or " << dir.path()
+                              << "; is the temporary folder open to everyone?";
+
   // The window's query: an I/O failure with code 5, before any result.
-  const std::string shown = in_child(true, [&] {
-    std::printf("%s\n%s\n", window_answer(dir.path(), "13912345678").c_str(),
-                window_answer(dir.path(), "139123").c_str());
-  });
-  EXPECT_EQ(shown, "error 5 File access denied.\nrejected\n");
+  const ChildRun shown = run_in_child(
+      [&] {
+        std::printf("%s\n%s\n", window_answer(dir.path(), "13912345678").c_str(),
+                    window_answer(dir.path(), "139123").c_str());
+      },
+      ChildOptions{.as_nobody = true});
+  EXPECT_EQ(shown.out, "error 5 File access denied.\nrejected\n");
 
   // The command line: every accepted number gets the failure; the input
   // check still comes first.
-  const LookupRun run = run_lookup(dir.path(), {"--json", "13912345678", "139123", "18612345678"}, {}, true);
+  const LookupRun run =
+      run_lookup(dir.path(), {"--json", "13912345678", "139123", "18612345678"}, {}, lookup.string(), true);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "{\"input\":\"13912345678\",\"outcome\":\"io_error\",\"code\":5,\"message\":\"File access denied.\"}\n"
@@ -359,36 +271,23 @@ TEST_P(ChangedDuringBatchTest, AnswersComeFromTheOneRead) {
   for (int i = 0; i < 60000; ++i) before += "13912345678\n";
   const std::string after = "13912345678\n15000001234\n";
 
-  int in_fds[2], out_fds[2];
-  ASSERT_EQ(::pipe(in_fds), 0);
-  ASSERT_EQ(::pipe(out_fds), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in_fds[0], STDIN_FILENO);
-    ::dup2(out_fds[1], STDOUT_FILENO);
-    for (int fd : {in_fds[0], in_fds[1], out_fds[0], out_fds[1]}) ::close(fd);
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(121);
-    ::execl(PEVRO_LOOKUP_EXE, PEVRO_LOOKUP_EXE, static_cast<char*>(nullptr));
-    ::_exit(122);
-  }
-  ::close(in_fds[0]);
-  ::close(out_fds[1]);
+  ChildProcess lookup(PEVRO_LOOKUP_EXE, {}, ChildOptions{.dir = dir.path()});
 
   std::mutex changed_mutex;
   std::condition_variable changed_cv;
   bool changed = false;
   std::thread writer([&] {
-    feed(in_fds[1], before);
+    feed(lookup.stdin_fd(), before);
     std::unique_lock lock(changed_mutex);
     changed_cv.wait(lock, [&] { return changed; });
-    feed(in_fds[1], after);
-    ::close(in_fds[1]);
+    feed(lookup.stdin_fd(), after);
+    lookup.close_stdin();
   });
 
   std::string out;
   char buffer[1 << 16];
   while (out.empty()) {
-    const ssize_t n = ::read(out_fds[0], buffer, sizeof buffer);
+    const ssize_t n = ::read(lookup.stdout_fd(), buffer, sizeof buffer);
     if (n <= 0) break;
     out.append(buffer, static_cast<std::size_t>(n));
   }
@@ -398,13 +297,11 @@ TEST_P(ChangedDuringBatchTest, AnswersComeFromTheOneRead) {
     changed = true;
   }
   changed_cv.notify_one();
-  out += drain(out_fds[0]);
+  out += drain(lookup.stdout_fd());
   writer.join();
-  ::close(out_fds[0]);
-  int raw = 0;
-  ::waitpid(pid, &raw, 0);
+  const int status = lookup.wait();
 
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+  EXPECT_EQ(status, 0) << lookup.err();
   std::string expected;
   for (int i = 0; i < 60001; ++i) expected += "13912345678\tOLD\tC\t1\ta\n";
   expected += "15000001234\t未知\t未知\t未知\t未知\n";
@@ -513,7 +410,7 @@ TEST(FaultTest, MillionLinesWithBrokenTextAndLongLinesAnswerEveryLine) {
 // for writing, and never maps the data file: traced at the system call level.
 
 TEST(FaultTest, CommandLineNeverWritesAFileOrMapsTheDataFile) {
-  if (std::system("command -v strace > /dev/null 2>&1") != 0) {
+  if (run_shell("command -v strace").status != 0) {
     FAIL() << "strace is needed for this test (scripts/setup.sh installs it)";
   }
   TempDir dir;
@@ -543,9 +440,9 @@ TEST(FaultTest, CommandLineNeverWritesAFileOrMapsTheDataFile) {
         "' -e trace=open,openat,openat2,creat,truncate,ftruncate,rename,renameat,renameat2,unlink,unlinkat,"
         "mkdir,mkdirat,link,linkat,symlink,symlinkat,chmod,fchmod,fchmodat,mmap,close '" PEVRO_LOOKUP_EXE "' " +
         args + " > /dev/null 2>&1";
-    // The redirections in `args` apply inside; the outer ones keep the test's own output clean.
-    std::system(("{ " + command + "; } > /dev/null 2>&1").c_str());
-    const std::string log = slurp(trace);
+    // The redirections in `args` apply inside; the runner keeps the rest off the test's output.
+    run_shell(command);
+    const std::string log = read_file(trace);
     ASSERT_FALSE(log.empty()) << "strace wrote nothing for: " << args;
 
     std::istringstream lines(log);

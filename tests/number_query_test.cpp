@@ -16,6 +16,8 @@ namespace {
 
 using testing::FakeWindow;
 using testing::gbk;
+using testing::Faults;
+using testing::MemoryFiles;
 using testing::MemorySource;
 using testing::TempDir;
 
@@ -131,55 +133,6 @@ TEST(NumberQueryFileTest, NoPhantomRecordAfterTheLastLine) {
   EXPECT_EQ(run_number_query(window, files), QueryOutcome::kNotFound);
 }
 
-// A file system whose data file is served from memory, so reads and closes
-// can fail on demand.
-class MemoryFiles final : public DataFileSystem {
- public:
-  MemoryFiles(std::string bytes, std::optional<std::size_t> fail_after = {}, int fail_errno = 5)
-      : bytes_(std::move(bytes)), fail_after_(fail_after), fail_errno_(fail_errno) {}
-
-  std::optional<std::string> find_data_file() override { return "pevro.dat"; }
-  std::unique_ptr<ByteSource> open(const std::string&) override {
-    if (open_errno) throw IoFailure::from_errno(open_errno);
-    auto source = std::make_unique<TrackedSource>(*this, bytes_, fail_after_, fail_errno_);
-    return source;
-  }
-
-  int open_errno = 0;
-  int close_errno = 0;
-  int closes = 0;
-
- private:
-  class TrackedSource final : public ByteSource {
-   public:
-    TrackedSource(MemoryFiles& owner, std::string bytes, std::optional<std::size_t> fail_after, int err)
-        : owner_(owner), inner_(std::move(bytes), 16, fail_after, err) {}
-    ~TrackedSource() override { close_quietly(); }
-    std::size_t read(char* b, std::size_t n) override { return inner_.read(b, n); }
-    void close() override {
-      if (closed_) return;
-      closed_ = true;
-      ++owner_.closes;
-      if (owner_.close_errno) throw IoFailure::from_errno(owner_.close_errno);
-    }
-
-   private:
-    void close_quietly() {
-      if (!closed_) {
-        closed_ = true;
-        ++owner_.closes;
-      }
-    }
-    MemoryFiles& owner_;
-    MemorySource inner_;
-    bool closed_ = false;
-  };
-
-  std::string bytes_;
-  std::optional<std::size_t> fail_after_;
-  int fail_errno_;
-};
-
 struct FailureCase {
   const char* name;
   std::string data;
@@ -199,9 +152,11 @@ class NumberQueryFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(NumberQueryFailureTest, RaisesTheFailureAndClosesTheFile) {
   const FailureCase& c = GetParam();
-  MemoryFiles files(c.data, c.fail_after, c.fail_errno);
-  files.open_errno = c.open_errno;
-  files.close_errno = c.close_errno;
+  MemoryFiles files(c.data, Faults{.block = 16,
+                                  .fail_after = c.fail_after,
+                                  .read_errno = c.fail_errno,
+                                  .open_errno = c.open_errno,
+                                  .close_errno = c.close_errno});
   FakeWindow window("13912345678");
   try {
     run_number_query(window, files);
@@ -212,7 +167,7 @@ TEST_P(NumberQueryFailureTest, RaisesTheFailureAndClosesTheFile) {
   }
   EXPECT_EQ(window.calls.front(), "select_and_focus");
   EXPECT_EQ(!window.result.empty(), c.result_shown) << c.name;
-  EXPECT_EQ(files.closes, c.open_errno ? 0 : 1) << c.name;
+  EXPECT_EQ(files.counts.closed, c.open_errno ? 0 : 1) << c.name;
 }
 
 const std::string kGood = "1391234 1391234 A B C D\r\n";
@@ -232,10 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NumberQueryFailureTest, MalformedRecordAfterTheMatchIsNeverRead) {
-  MemoryFiles files(kGood + "13O0000 1300999 x\r\n");
+  MemoryFiles files(kGood + "13O0000 1300999 x\r\n", Faults{.block = 16});
   FakeWindow window("13912345678");
   EXPECT_EQ(run_number_query(window, files), QueryOutcome::kFound);
-  EXPECT_EQ(files.closes, 1);
+  EXPECT_EQ(files.counts.closed, 1);
 }
 
 TEST(NumberQueryFailureTest, RealFileVanishingBeforeTheOpenIsFileNotFound) {
