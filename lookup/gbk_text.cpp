@@ -2,8 +2,10 @@
 
 #include <iconv.h>
 
-#include <cerrno>
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace pevro {
@@ -11,48 +13,80 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// iconv_open is costly and a descriptor is not thread-safe: keep one per
-// thread and direction.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-    }
-  }
-  ~Converter() { ::iconv_close(cd_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
+constexpr unsigned kFirstLead = 0x81;
+constexpr unsigned kLastLead = 0xFE;
+constexpr unsigned kFirstTrail = 0x40;
+constexpr unsigned kTrailSpan = 0xFF - kFirstTrail;  // 0x40..0xFE
 
-  // Converts as much as it can; returns false at the first byte it cannot,
-  // with `in` pointing at that byte.
-  bool convert(const char*& in, std::size_t& in_left, std::string& out) {
-    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char chunk[256];
-    while (in_left > 0) {
-      char* dst = chunk;
-      std::size_t room = sizeof chunk;
-      char* src = const_cast<char*>(in);
-      const std::size_t rc = ::iconv(cd_, &src, &in_left, &dst, &room);
-      in = src;
-      out.append(chunk, static_cast<std::size_t>(dst - chunk));
-      if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
+bool is_lead(unsigned char c) { return c >= kFirstLead && c <= kLastLead; }
+bool is_trail(unsigned char c) { return c >= kFirstTrail && c != 0x7F && c != 0xFF; }
+
+// The two-byte half of code page 936 both ways, read once from glibc's own
+// CP936 table. Each entry maps one way only if glibc's table did; it has none
+// that do, which the round-trip test holds it to.
+class Cp936Table {
+ public:
+  Cp936Table() : decode_{}, encode_(std::make_unique<std::array<std::uint16_t, 0x10000>>()) {
+    encode_->fill(0);
+    iconv_t cd = ::iconv_open("UTF-16LE", "CP936");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot read code page 936");
+    for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
+      for (unsigned trail = kFirstTrail; trail <= 0xFE; ++trail) {
+        if (!is_trail(static_cast<unsigned char>(trail))) continue;
+        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        unsigned char out[4];
+        char* src = in;
+        char* dst = reinterpret_cast<char*>(out);
+        std::size_t in_left = 2;
+        std::size_t out_left = sizeof out;
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (::iconv(cd, &src, &in_left, &dst, &out_left) == static_cast<std::size_t>(-1) || in_left != 0 ||
+            out_left != 2)
+          continue;  // unmapped, or outside the Basic Multilingual Plane (CP936 has none there)
+        const char16_t unit = static_cast<char16_t>(out[0] | (out[1] << 8));
+        if (unit < 0x80 || (unit >= 0xD800 && unit <= 0xDFFF)) continue;
+        decode_[index(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] = unit;
+        (*encode_)[unit] = static_cast<std::uint16_t>(lead << 8 | trail);
+      }
     }
-    return true;
+    ::iconv_close(cd);
   }
+
+  // 0 when the pair is not mapped.
+  char16_t decode(unsigned char lead, unsigned char trail) const { return decode_[index(lead, trail)]; }
+  // 0 when the character is not held.
+  std::uint16_t encode(char32_t c) const { return c < 0x10000 ? (*encode_)[c] : 0; }
 
  private:
-  iconv_t cd_;
+  static std::size_t index(unsigned char lead, unsigned char trail) {
+    return (lead - kFirstLead) * kTrailSpan + (trail - kFirstTrail);
+  }
+
+  std::array<char16_t, (kLastLead - kFirstLead + 1) * kTrailSpan> decode_;
+  std::unique_ptr<std::array<std::uint16_t, 0x10000>> encode_;
 };
 
-Converter& gbk_decoder() {
-  thread_local Converter decoder("UTF-8", "GB18030");
-  return decoder;
+const Cp936Table& table() {
+  static const Cp936Table instance;
+  return instance;
 }
 
-Converter& gbk_encoder() {
-  thread_local Converter encoder("GBK", "UTF-8");
-  return encoder;
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 bool all_ascii(std::string_view s) {
@@ -62,41 +96,81 @@ bool all_ascii(std::string_view s) {
   return true;
 }
 
-// Length of the valid UTF-8 sequence at s[i], or 0 if there is none.
-std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
+}  // namespace
+
+Utf8Char decode_utf8_char(std::string_view s, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char c = byte(i);
-  if (c < 0x80) return 1;
+  if (c < 0x80) return {c, 1};
   std::size_t len;
   std::uint32_t min;
   std::uint32_t cp;
   if ((c & 0xE0) == 0xC0) { len = 2; min = 0x80; cp = c & 0x1F; }
   else if ((c & 0xF0) == 0xE0) { len = 3; min = 0x800; cp = c & 0x0F; }
   else if ((c & 0xF8) == 0xF0) { len = 4; min = 0x10000; cp = c & 0x07; }
-  else return 0;
-  if (i + len > s.size()) return 0;
+  else return {};
+  if (i + len > s.size()) return {};
   for (std::size_t k = 1; k < len; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    if ((byte(i + k) & 0xC0) != 0x80) return {};
     cp = (cp << 6) | (byte(i + k) & 0x3F);
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
+  return {cp, len};
 }
 
-}  // namespace
+std::size_t gbk_char_length(std::string_view bytes, std::size_t at) {
+  const unsigned char c = static_cast<unsigned char>(bytes[at]);
+  if (c < 0x80) return 1;
+  if (!is_lead(c) || at + 1 >= bytes.size()) return 0;
+  const unsigned char t = static_cast<unsigned char>(bytes[at + 1]);
+  return is_trail(t) && table().decode(c, t) != 0 ? 2 : 0;
+}
+
+std::size_t first_invalid_gbk(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t len = gbk_char_length(bytes, i);
+    if (len == 0) return i;
+    i += len;
+  }
+  return std::string_view::npos;
+}
 
 std::string gbk_to_utf8(std::string_view gbk) {
   if (all_ascii(gbk)) return std::string(gbk);
   std::string out;
   out.reserve(gbk.size() * 3 / 2);
-  const char* in = gbk.data();
-  std::size_t left = gbk.size();
-  while (!gbk_decoder().convert(in, left, out)) {
+  for (std::size_t i = 0; i < gbk.size();) {
+    const unsigned char c = static_cast<unsigned char>(gbk[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (gbk_char_length(gbk, i) == 2) {
+      append_utf8(out, table().decode(c, static_cast<unsigned char>(gbk[i + 1])));
+      i += 2;
+      continue;
+    }
     out += kReplacement;
-    ++in;
-    --left;
+    // An unmapped pair is one unknown character; but an ASCII byte after a
+    // lone lead byte is text of its own, and so is a byte that cannot trail.
+    const bool pair = is_lead(c) && i + 1 < gbk.size() && static_cast<unsigned char>(gbk[i + 1]) >= 0x80 &&
+                      is_trail(static_cast<unsigned char>(gbk[i + 1]));
+    i += pair ? 2 : 1;
   }
   return out;
+}
+
+std::optional<Unencodable> first_unencodable(std::string_view utf8) {
+  std::size_t character = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++character) {
+    const Utf8Char u = decode_utf8_char(utf8, i);
+    if (u.length == 0) return Unencodable{i, character, 0, true};
+    if (u.code_point >= 0x80 && table().encode(u.code_point) == 0)
+      return Unencodable{i, character, u.code_point, false};
+    i += u.length;
+  }
+  return std::nullopt;
 }
 
 bool utf8_to_gbk(std::string_view utf8, std::string& out) {
@@ -105,14 +179,32 @@ bool utf8_to_gbk(std::string_view utf8, std::string& out) {
     out.assign(utf8);
     return true;
   }
-  const char* in = utf8.data();
-  std::size_t left = utf8.size();
-  return gbk_encoder().convert(in, left, out);
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Utf8Char u = decode_utf8_char(utf8, i);
+    if (u.length == 0) return false;
+    i += u.length;
+    if (u.code_point < 0x80) {
+      out += static_cast<char>(u.code_point);
+      continue;
+    }
+    const std::uint16_t code = table().encode(u.code_point);
+    if (code == 0) return false;
+    out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code & 0xFF);
+  }
+  return true;
+}
+
+std::string code_point_name(char32_t code_point) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(code_point));
+  return buf;
 }
 
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t len = utf8_sequence_length(bytes, i);
+    const std::size_t len = decode_utf8_char(bytes, i).length;
     if (len == 0) return false;
     i += len;
   }
@@ -124,7 +216,7 @@ std::string sanitize_utf8(std::string_view bytes) {
   out.reserve(bytes.size());
   std::size_t i = 0;
   while (i < bytes.size()) {
-    const std::size_t len = utf8_sequence_length(bytes, i);
+    const std::size_t len = decode_utf8_char(bytes, i).length;
     if (len == 0) {
       out += kReplacement;
       ++i;

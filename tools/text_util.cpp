@@ -27,17 +27,4 @@ bool is_plain_field(std::string_view utf8) {
   return true;
 }
 
-std::size_t first_invalid_gbk(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c <= 0x80) { ++i; continue; }
-    if (c == 0xFF || i + 1 >= bytes.size()) return i;
-    unsigned char t = static_cast<unsigned char>(bytes[i + 1]);
-    if (t < 0x40 || t == 0x7F || t == 0xFF) return i;
-    i += 2;
-  }
-  return std::string_view::npos;
-}
-
 }  // namespace pevro::tools
