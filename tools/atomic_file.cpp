@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#include "io_failure.h"
 
 namespace pevro::tools {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 constexpr std::size_t kFlushSize = 1 << 20;
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
-  throw std::runtime_error(what + " " + path + ": " + std::strerror(err));
+  throw std::runtime_error(what + " " + path + ": " + error_display_text(IoFailure::from_errno(err).what()));
 }
 
 std::string folder_of(const std::string& path) {

@@ -1,9 +1,6 @@
 // pevro-data import: a CSV or TSV of prefixes into a data file.
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -13,12 +10,56 @@
 #include "command_support.h"
 #include "commands.h"
 #include "import_table.h"
+#include "input_text.h"
 #include "options.h"
+#include "province_names.h"
 
 namespace pevro::tools {
+namespace {
+
+std::optional<InputEncoding> encoding_named(const std::string& name) {
+  if (name == "utf-8" || name == "utf8" || name == "UTF-8") return InputEncoding::kUtf8;
+  if (name == "gbk" || name == "GBK" || name == "gb18030" || name == "GB18030") return InputEncoding::kGbk;
+  return std::nullopt;
+}
+
+void print_problems(const std::string& in_path, const ImportResult& result) {
+  // Enough to fix a file by; a file that is wrong throughout needs no more.
+  constexpr std::size_t kShown = 1000;
+  for (std::size_t i = 0; i < result.problems.size() && i < kShown; ++i) {
+    const ImportProblem& p = result.problems[i];
+    std::cerr << in_path << ":" << p.line << ":";
+    if (p.column != 0) std::cerr << p.column << ":";
+    std::cerr << " " << p.message << "\n";
+  }
+  if (result.problems.size() > kShown)
+    std::cerr << "pevro-data: ... and " << result.problems.size() - kShown << " more unusable rows\n";
+}
+
+// What import did to the text beyond copying it, so that no change goes
+// unsaid.
+void print_changes(const std::string& in_path, const InputText& input, const ImportResult& result) {
+  if (input.read_as_gb18030 && input.first_non_utf8_line != 0)
+    std::cerr << "pevro-data: " << in_path << " is not UTF-8 (line " << input.first_non_utf8_line
+              << "); read it as GB18030 (--encoding utf-8 reads it as UTF-8)\n";
+  else if (input.read_as_gb18030)
+    std::cerr << "pevro-data: read " << in_path << " as GB18030\n";
+  if (result.shortened_provinces.empty()) return;
+  std::uint64_t rows = 0;
+  std::string forms;
+  for (const auto& [name, count] : result.shortened_provinces) {
+    rows += count;
+    forms += (forms.empty() ? "" : ", ") + name + " -> " + province_short_form(name).value_or(name) + " (" +
+             std::to_string(count) + ")";
+  }
+  std::cerr << "pevro-data: wrote the province of " << rows
+            << " rows in its short form, as the default set does: " << forms << "\n";
+}
+
+}  // namespace
 
 int run_import(const Arguments& arguments) {
-  const Options args = Options::parse(arguments, {"-o", "--output", "--columns"}, {"--skip-bad"});
+  const Options args = Options::parse(arguments, {"-o", "--output", "--columns", "--encoding"}, {"--skip-bad"});
   if (!args.error().empty()) return usage_error(args.error());
   std::optional<std::string> out_path = args.value("-o", "--output");
   if (!out_path) return usage_error("import needs -o FILE");
@@ -30,31 +71,35 @@ int run_import(const Arguments& arguments) {
     order = parse_column_order(*order_text, error);
     if (!order) return usage_error(error);
   }
+  InputEncoding encoding = InputEncoding::kDetect;
+  if (std::optional<std::string> name = args.value("--encoding")) {
+    std::optional<InputEncoding> named = encoding_named(*name);
+    if (!named) return usage_error("unknown encoding \"" + *name + "\" (use utf-8 or gbk)");
+    encoding = *named;
+  }
 
   const std::string& in_path = args.positional()[0];
-  std::ifstream in_file;
-  std::istream* in = &std::cin;
-  if (in_path != "-") {
-    in_file.open(in_path, std::ios::binary);
-    if (!in_file) {
-      std::cerr << "pevro-data: cannot open " << in_path << ": " << std::strerror(errno) << "\n";
-      return kExitFailed;
-    }
-    in = &in_file;
-  }
+  if (in_path != "-" && same_file(in_path, *out_path))
+    return usage_error("-o " + *out_path + " names the input file; write the data file elsewhere");
+
   const auto start = std::chrono::steady_clock::now();
-  ImportResult result = import_table(*in, order);
-  if (in->bad()) {
-    std::cerr << "pevro-data: cannot read " << in_path << "\n";
+  std::string bytes;
+  std::string error;
+  if (!read_whole_file(in_path, bytes, error)) {
+    std::cerr << "pevro-data: " << error << "\n";
     return kExitFailed;
   }
-
-  // Enough to fix a file by; a file that is wrong throughout needs no more.
-  constexpr std::size_t kShown = 1000;
-  for (std::size_t i = 0; i < result.problems.size() && i < kShown; ++i)
-    std::cerr << in_path << ":" << result.problems[i].line << ": " << result.problems[i].message << "\n";
-  if (result.problems.size() > kShown)
-    std::cerr << "pevro-data: ... and " << result.problems.size() - kShown << " more unusable rows\n";
+  const InputText input = decode_input(bytes, encoding);
+  if (!input.error.empty()) {
+    std::cerr << in_path << ":" << input.error_line << ": " << input.error << "; nothing written\n";
+    return kExitFailed;
+  }
+  ImportResult result = import_table(input.utf8, order);
+  if (!result.fatal.empty()) {
+    std::cerr << in_path << ": " << result.fatal << "; nothing written\n";
+    return kExitFailed;
+  }
+  print_problems(in_path, result);
 
   if (!result.problems.empty() && !skip_bad) {
     std::cerr << "pevro-data: " << result.problems.size() << " of " << result.rows
@@ -73,6 +118,7 @@ int run_import(const Arguments& arguments) {
     std::cerr << "pevro-data: " << e.what() << "\n";
     return kExitFailed;
   }
+  print_changes(in_path, input, result);
   std::fprintf(stderr, "pevro-data: wrote %s: %zu records from %llu rows (%zu left out) in %.2f s\n",
                out_path->c_str(), result.ranges.size(), static_cast<unsigned long long>(result.used),
                result.problems.size(), seconds_since(start));

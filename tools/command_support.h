@@ -16,6 +16,18 @@ extern const char kUsage[];
 // usage exit status.
 int usage_error(const std::string& message);
 
+// An operating-system failure as every program here shows it: the I/O
+// failure's own message with its full stop ("File not found.", "I/O error 5.").
+std::string io_error_text(int err);
+
+// The whole of a file ("-": standard input). On failure, `error` says why,
+// naming the path.
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& error);
+
+// True when both paths name one existing file (through links or other
+// spellings too).
+bool same_file(const std::string& a, const std::string& b);
+
 double seconds_since(std::chrono::steady_clock::time_point start);
 
 // The data file's own open, so that a folder or FIFO is refused as the query

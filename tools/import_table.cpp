@@ -1,9 +1,13 @@
 #include "import_table.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <set>
 #include <unordered_map>
 
 #include "gbk_text.h"
+#include "province_names.h"
 #include "text_util.h"
 
 namespace pevro::tools {
@@ -11,6 +15,8 @@ namespace {
 
 const std::vector<Column> kDefaultOrder{Column::kPrefix, Column::kProvince, Column::kCity,
                                         Column::kAreaCode, Column::kCardType};
+constexpr std::array<Column, 4> kTextColumns{Column::kProvince, Column::kCity, Column::kAreaCode,
+                                             Column::kCardType};
 
 std::optional<Column> column_named(std::string_view name) {
   struct Name {
@@ -19,14 +25,16 @@ std::optional<Column> column_named(std::string_view name) {
   };
   static constexpr Name kNames[] = {
       {"prefix", Column::kPrefix},        {"号段", Column::kPrefix},
-      {"province", Column::kProvince},    {"省份", Column::kProvince},
-      {"city", Column::kCity},            {"城市", Column::kCity},
-      {"area_code", Column::kAreaCode},   {"areacode", Column::kAreaCode},
-      {"area", Column::kAreaCode},        {"区号", Column::kAreaCode},
-      {"card_type", Column::kCardType},   {"cardtype", Column::kCardType},
-      {"card", Column::kCardType},        {"carrier", Column::kCardType},
-      {"卡型", Column::kCardType},        {"运营商", Column::kCardType},
-      {"_", Column::kIgnored},
+      {"前缀", Column::kPrefix},          {"low", Column::kLow},
+      {"起始", Column::kLow},             {"high", Column::kHigh},
+      {"结束", Column::kHigh},            {"province", Column::kProvince},
+      {"省份", Column::kProvince},        {"city", Column::kCity},
+      {"城市", Column::kCity},            {"area_code", Column::kAreaCode},
+      {"areacode", Column::kAreaCode},    {"area", Column::kAreaCode},
+      {"区号", Column::kAreaCode},        {"card_type", Column::kCardType},
+      {"cardtype", Column::kCardType},    {"card", Column::kCardType},
+      {"carrier", Column::kCardType},     {"卡型", Column::kCardType},
+      {"运营商", Column::kCardType},      {"_", Column::kIgnored},
   };
   std::string lower(name);
   for (char& c : lower)
@@ -36,60 +44,86 @@ std::optional<Column> column_named(std::string_view name) {
   return std::nullopt;
 }
 
-bool complete(const std::vector<Column>& order) {
-  for (Column c : kDefaultOrder)
-    if (std::count(order.begin(), order.end(), c) != 1) return false;
-  return true;
+long count(const std::vector<Column>& order, Column c) { return std::count(order.begin(), order.end(), c); }
+
+// What a column order lacks, or "".
+std::string missing_columns(const std::vector<Column>& order) {
+  std::string missing;
+  auto need = [&](bool ok, const char* what) {
+    if (!ok) missing += (missing.empty() ? "" : ", ") + std::string(what);
+  };
+  const bool ranges = count(order, Column::kLow) > 0 || count(order, Column::kHigh) > 0;
+  if (ranges) {
+    need(count(order, Column::kLow) == 1, "low once");
+    need(count(order, Column::kHigh) == 1, "high once");
+    need(count(order, Column::kPrefix) == 0, "no prefix beside low and high");
+  } else {
+    need(count(order, Column::kPrefix) == 1, "prefix (or low and high) once");
+  }
+  need(count(order, Column::kProvince) == 1, "province once");
+  need(count(order, Column::kCity) == 1, "city once");
+  need(count(order, Column::kAreaCode) == 1, "area_code once");
+  need(count(order, Column::kCardType) == 1, "card_type once");
+  return missing;
 }
+
+struct Cell {
+  std::string text;
+  std::size_t start = 0;  // byte offset of text[0] in the line
+};
 
 // One CSV line: fields split at commas, a field in double quotes may hold
 // commas and "" for a quote. Fields spanning lines are not supported.
-bool split_csv(std::string_view line, std::vector<std::string>& fields) {
+bool split_csv(std::string_view line, std::vector<Cell>& fields) {
   fields.clear();
-  std::string field;
   std::size_t i = 0;
   for (;;) {
-    field.clear();
+    Cell cell;
     while (i < line.size() && line[i] == ' ') ++i;
     if (i < line.size() && line[i] == '"') {
       ++i;
+      cell.start = i;
       for (;;) {
         if (i >= line.size()) return false;  // unterminated quote
         if (line[i] == '"') {
           if (i + 1 < line.size() && line[i + 1] == '"') {
-            field += '"';
+            cell.text += '"';
             i += 2;
             continue;
           }
           ++i;
           break;
         }
-        field += line[i++];
+        cell.text += line[i++];
       }
       while (i < line.size() && line[i] == ' ') ++i;
       if (i < line.size() && line[i] != ',') return false;
     } else {
-      while (i < line.size() && line[i] != ',') field += line[i++];
+      cell.start = i;
+      while (i < line.size() && line[i] != ',') cell.text += line[i++];
     }
-    fields.push_back(field);
+    fields.push_back(std::move(cell));
     if (i >= line.size()) return true;
     ++i;  // the comma
   }
 }
 
-void split_tsv(std::string_view line, std::vector<std::string>& fields) {
+void split_tsv(std::string_view line, std::vector<Cell>& fields) {
   fields.clear();
+  std::size_t start = 0;
   for (;;) {
-    std::size_t tab = line.find('\t');
-    fields.emplace_back(line.substr(0, tab));
+    std::size_t tab = line.find('\t', start);
+    fields.push_back(Cell{std::string(line.substr(start, tab - start)), start});
     if (tab == std::string_view::npos) return;
-    line.remove_prefix(tab + 1);
+    start = tab + 1;
   }
 }
 
 const char* column_label(Column c) {
   switch (c) {
     case Column::kPrefix: return "prefix";
+    case Column::kLow: return "low";
+    case Column::kHigh: return "high";
     case Column::kProvince: return "province";
     case Column::kCity: return "city";
     case Column::kAreaCode: return "area code";
@@ -99,11 +133,109 @@ const char* column_label(Column c) {
   return "";
 }
 
+std::uint64_t column_of(std::string_view line, std::size_t byte_offset) {
+  std::uint64_t column = 1;
+  for (std::size_t i = 0; i < byte_offset && i < line.size();) {
+    const std::size_t len = decode_utf8_char(line, i).length;
+    i += len == 0 ? 1 : len;
+    ++column;
+  }
+  return column;
+}
+
+// A header names columns: at least two of its cells are column names, which
+// no row of prefixes and places does.
+bool names_columns(const std::vector<Cell>& cells) {
+  int named = 0;
+  for (const Cell& c : cells) {
+    std::optional<Column> column = column_named(trim(c.text));
+    if (column && *column != Column::kIgnored) ++named;
+  }
+  return named >= 2;
+}
+
+bool is_prefix(std::string_view f) { return f.size() == 7 && all_digits(f) && f[0] != '0'; }
+
 struct Row {
   std::int32_t prefix;
   std::uint32_t region;
   std::uint64_t line;
 };
+
+// What one data row says, or why it cannot be used.
+struct ParsedRow {
+  std::int32_t low = 0;
+  std::int32_t high = 0;
+  std::array<std::string, 4> text;  // province, city, area code, card type
+  std::string shortened_from;       // the province as written, when shortened
+  std::string why;
+  std::uint64_t column = 0;
+};
+
+ParsedRow parse_row(std::string_view line, const std::vector<Cell>& fields, const std::vector<Column>& order) {
+  ParsedRow row;
+  std::string gbk;
+  for (std::size_t i = 0; i < order.size() && row.why.empty(); ++i) {
+    const std::string_view f = trim(fields[i].text);
+    const std::size_t at = fields[i].start + static_cast<std::size_t>(f.data() - fields[i].text.data());
+    auto fail = [&](std::string why, std::size_t offset_in_field = 0) {
+      row.why = std::move(why);
+      row.column = column_of(line, at + offset_in_field);
+    };
+    const Column c = order[i];
+    switch (c) {
+      case Column::kIgnored:
+        break;
+      case Column::kPrefix:
+      case Column::kLow:
+      case Column::kHigh: {
+        if (!is_prefix(f)) {
+          std::string why = std::string(column_label(c)) + " \"" + std::string(f) +
+                            "\" is not 7 digits starting with 1 to 9";
+          if (c == Column::kPrefix && f.find('-') != std::string_view::npos)
+            why += "; a range needs low and high columns";
+          fail(std::move(why));
+          break;
+        }
+        const std::int32_t value = std::stoi(std::string(f));
+        if (c != Column::kHigh) row.low = value;
+        if (c != Column::kLow) row.high = value;
+        break;
+      }
+      default: {
+        const std::size_t slot = static_cast<std::size_t>(
+            std::find(kTextColumns.begin(), kTextColumns.end(), c) - kTextColumns.begin());
+        if (!is_valid_utf8(f)) {
+          fail(std::string(column_label(c)) + " is not valid UTF-8");
+        } else if (f.empty()) {
+          fail(std::string(column_label(c)) + " is empty");
+        } else if (!is_plain_field(f)) {
+          fail(std::string(column_label(c)) + " \"" + std::string(f) + "\" holds a space or control character");
+        } else if (std::optional<Unencodable> u = first_unencodable(f)) {
+          fail(std::string(column_label(c)) + " \"" + std::string(f) + "\" holds \"" +
+                   std::string(f.substr(u->offset, decode_utf8_char(f, u->offset).length)) + "\" (" +
+                   code_point_name(u->code_point) + "), which the data file's encoding (GBK, code page 936) "
+                   "cannot hold",
+               u->offset);
+        } else if (c == Column::kAreaCode && all_digits(f) && f[0] != '0') {
+          fail("area code \"" + std::string(f) + "\" has lost its leading zero (write 0" + std::string(f) +
+               "; a spreadsheet drops it unless the column is formatted as text)");
+        } else {
+          row.text[slot] = std::string(f);
+        }
+      }
+    }
+  }
+  if (row.why.empty() && row.low > row.high)
+    row.why = "low " + std::to_string(row.low) + " is above high " + std::to_string(row.high);
+  if (row.why.empty()) {
+    if (std::optional<std::string> short_form = province_short_form(row.text[0])) {
+      row.shortened_from = row.text[0];
+      row.text[0] = *short_form;
+    }
+  }
+  return row;
+}
 
 }  // namespace
 
@@ -115,63 +247,69 @@ std::optional<std::vector<Column>> parse_column_order(std::string_view order_tex
     std::optional<Column> column = column_named(name);
     if (!column) {
       error = "unknown column name \"" + std::string(name) +
-              "\" (use prefix, province, city, area_code, card_type or _)";
+              "\" (use prefix, or low and high, and province, city, area_code, card_type, or _)";
       return std::nullopt;
     }
     order.push_back(*column);
     if (comma == std::string_view::npos) break;
     order_text.remove_prefix(comma + 1);
   }
-  if (!complete(order)) {
-    error = "the column order must name prefix, province, city, area_code and card_type once each";
+  if (std::string missing = missing_columns(order); !missing.empty()) {
+    error = "the column order must name " + missing;
     return std::nullopt;
   }
   return order;
 }
 
-ImportResult import_table(std::istream& in, const std::optional<std::vector<Column>>& given_order) {
+ImportResult import_table(std::istream& in, const std::optional<std::vector<Column>>& order) {
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return import_table(text, order);
+}
+
+ImportResult import_table(std::string_view text, const std::optional<std::vector<Column>>& given_order) {
   ImportResult result;
   std::vector<Column> order = given_order.value_or(kDefaultOrder);
   std::vector<Row> rows;
   std::unordered_map<std::string, std::uint32_t> region_ids;
-  std::vector<std::string> fields;
-  std::string line;
-  std::string gbk;
+  std::vector<Cell> fields;
   bool first = true;
+  std::uint64_t usable_rows = 0;
 
-  auto problem = [&](std::uint64_t number, std::string message) {
-    result.problems.push_back(ImportProblem{number, std::move(message)});
+  auto problem = [&](std::uint64_t number, std::string message, std::uint64_t column = 0) {
+    result.problems.push_back(ImportProblem{number, std::move(message), column});
   };
 
-  for (std::uint64_t number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string_view text = line;
-    if (number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    if (trim(text).empty()) continue;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::uint64_t number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (trim(line).empty()) continue;
 
-    if (first) result.delimiter = text.find('\t') != std::string_view::npos ? '\t' : ',';
+    if (first) result.delimiter = line.find('\t') != std::string_view::npos ? '\t' : ',';
     bool split_ok = true;
     if (result.delimiter == '\t') {
-      split_tsv(text, fields);
+      split_tsv(line, fields);
     } else {
-      split_ok = split_csv(text, fields);
+      split_ok = split_csv(line, fields);
     }
 
     if (first) {
       first = false;
-      // A header is a first row whose prefix column is not a number.
-      auto prefix_at = std::find(order.begin(), order.end(), Column::kPrefix) - order.begin();
-      bool numeric = split_ok && static_cast<std::size_t>(prefix_at) < fields.size() &&
-                     all_digits(trim(fields[prefix_at]));
-      if (!numeric && split_ok) {
+      if (split_ok && names_columns(fields)) {
         result.header = true;
         if (!given_order) {
           std::vector<Column> named;
-          for (const std::string& f : fields) {
-            std::optional<Column> c = column_named(trim(f));
-            named.push_back(c.value_or(Column::kIgnored));
+          for (const Cell& f : fields) named.push_back(column_named(trim(f.text)).value_or(Column::kIgnored));
+          if (std::string missing = missing_columns(named); !missing.empty()) {
+            result.fatal = "the header on line " + std::to_string(number) + " must name " + missing +
+                           " (or give the order with --columns)";
+            return result;
           }
-          if (complete(named)) order = named;
+          order = named;
         }
         continue;
       }
@@ -187,72 +325,52 @@ ImportResult import_table(std::istream& in, const std::optional<std::vector<Colu
                           std::to_string(fields.size()));
       continue;
     }
-
-    std::int32_t prefix = 0;
-    std::array<std::string_view, 5> value{};
-    std::string why;
-    for (std::size_t i = 0; i < order.size() && why.empty(); ++i) {
-      std::string_view f = trim(fields[i]);
-      switch (order[i]) {
-        case Column::kIgnored:
-          break;
-        case Column::kPrefix:
-          if (f.size() != 7 || !all_digits(f) || f[0] == '0') {
-            why = "prefix \"" + std::string(f) + "\" is not 7 digits starting with 1 to 9";
-          } else {
-            prefix = std::stoi(std::string(f));
-          }
-          break;
-        default:
-          if (!pevro::is_valid_utf8(f)) {
-            why = std::string(column_label(order[i])) + " is not valid UTF-8";
-          } else if (f.empty()) {
-            why = std::string(column_label(order[i])) + " is empty";
-          } else if (!is_plain_field(f)) {
-            why = std::string(column_label(order[i])) + " \"" + std::string(f) +
-                  "\" holds a space or control character";
-          } else if (!pevro::utf8_to_gbk(f, gbk)) {
-            why = std::string(column_label(order[i])) + " \"" + std::string(f) +
-                  "\" has a character that GBK cannot encode";
-          } else {
-            value[static_cast<std::size_t>(order[i])] = f;
-          }
-      }
-    }
-    if (!why.empty()) {
-      problem(number, why);
+    ParsedRow row = parse_row(line, fields, order);
+    if (!row.why.empty()) {
+      problem(number, row.why, row.column);
       continue;
     }
-    std::string region = region_text(value[1], value[2], value[3], value[4]);
+    ++usable_rows;
+    if (!row.shortened_from.empty()) ++result.shortened_provinces[row.shortened_from];
+    std::string region = region_text(row.text[0], row.text[1], row.text[2], row.text[3]);
     auto [it, inserted] = region_ids.try_emplace(std::move(region), static_cast<std::uint32_t>(result.regions.size()));
     if (inserted) result.regions.push_back(it->first);
-    rows.push_back(Row{prefix, it->second, number});
+    for (std::int64_t p = row.low; p <= row.high; ++p)
+      rows.push_back(Row{static_cast<std::int32_t>(p), it->second, number});
   }
 
   // Sorting by prefix, then line, puts a repeated prefix right behind its
-  // first occurrence, which is the one that counts.
+  // first occurrence, which is the one that counts. A later row that gives
+  // it other fields is left out whole, and leaving it out may make another
+  // row the first for some prefix, so the pass runs until nothing changes.
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
     return a.prefix != b.prefix ? a.prefix < b.prefix : a.line < b.line;
   });
   std::vector<PrefixRegion> unique;
-  unique.reserve(rows.size());
-  std::uint64_t first_line = 0;
-  for (const Row& row : rows) {
-    if (!unique.empty() && unique.back().prefix == row.prefix) {
-      if (unique.back().region != row.region)
-        problem(row.line, "prefix " + std::to_string(row.prefix) + " was already given on line " +
-                              std::to_string(first_line) + " with other fields");
-      else
-        ++result.used;
-      continue;
+  std::set<std::uint64_t> conflicting;
+  for (bool changed = true; changed;) {
+    changed = false;
+    unique.clear();
+    std::uint64_t first_line = 0;
+    for (const Row& row : rows) {
+      if (conflicting.count(row.line) != 0) continue;
+      if (!unique.empty() && unique.back().prefix == row.prefix) {
+        if (unique.back().region != row.region) {
+          conflicting.insert(row.line);
+          problem(row.line, "prefix " + std::to_string(row.prefix) + " was already given on line " +
+                                std::to_string(first_line) + " with other fields");
+          changed = true;
+        }
+        continue;
+      }
+      unique.push_back(PrefixRegion{row.prefix, row.region});
+      first_line = row.line;
     }
-    unique.push_back(PrefixRegion{row.prefix, row.region});
-    first_line = row.line;
-    ++result.used;
   }
+  result.used = usable_rows - conflicting.size();
   result.ranges = merge_ranges(unique);
-  std::sort(result.problems.begin(), result.problems.end(),
-            [](const ImportProblem& a, const ImportProblem& b) { return a.line < b.line; });
+  std::stable_sort(result.problems.begin(), result.problems.end(),
+                   [](const ImportProblem& a, const ImportProblem& b) { return a.line < b.line; });
   return result;
 }
 
