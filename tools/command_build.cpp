@@ -2,6 +2,7 @@
 // descriptions. The only part of the toolkit that needs the library.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -21,13 +22,29 @@
 #endif
 
 namespace pevro::tools {
+namespace {
+
+// The installed segment table, share/pevro/segments.tsv beside the bin
+// folder this program runs from; the build tree's copy when there is none
+// (a program run from its build folder).
+std::string default_segments_path() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path installed = exe.parent_path() / ".." / "share" / "pevro" / "segments.tsv";
+    if (std::filesystem::is_regular_file(installed, ec)) return installed.lexically_normal().string();
+  }
+  return PEVRO_SEGMENTS_FILE;
+}
+
+}  // namespace
 
 int run_build(const Arguments& arguments) {
   const Options args = Options::parse(arguments, {"-o", "--output", "--segments"}, {});
   if (!args.error().empty()) return usage_error(args.error());
   if (!args.positional().empty()) return usage_error("build takes no file argument; use -o FILE");
   const std::string out_path = args.value("-o", "--output").value_or("pevro.dat");
-  const std::string segments_path = args.value("--segments").value_or(PEVRO_SEGMENTS_FILE);
+  const std::string segments_path = args.value("--segments").value_or(default_segments_path());
 
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::string> errors;

@@ -4,13 +4,16 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "byte_source.h"
 
 namespace pevro::tools {
 
-extern const char kUsage[];
+// The overview of all subcommands, and the full help of one.
+extern const std::string kUsage;
+std::optional<std::string> command_help(const std::string& command);
 
 // Prints "pevro-data: MESSAGE" and the usage to standard error; returns the
 // usage exit status.

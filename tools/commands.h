@@ -17,5 +17,6 @@ int run_build(const Arguments& args);
 int run_import(const Arguments& args);
 int run_check(const Arguments& args);
 int run_stats(const Arguments& args);
+int run_export(const Arguments& args);
 
 }  // namespace pevro::tools

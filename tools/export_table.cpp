@@ -1,0 +1,108 @@
+#include "export_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "byte_stream.h"
+#include "gbk_text.h"
+#include "io_failure.h"
+#include "range_reader.h"
+#include "region_fields.h"
+#include "text_util.h"
+
+namespace pevro::tools {
+namespace {
+
+class StringSource final : public ByteSource {
+ public:
+  explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, bytes_.size() - pos_);
+    std::memcpy(buffer, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  void close() override {}
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+// Counts lines up to an offset, moving only forward.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view bytes) : bytes_(bytes) {}
+  std::uint64_t line_at(std::uint64_t offset) {
+    offset = std::min<std::uint64_t>(offset, bytes_.size());
+    line_ += static_cast<std::uint64_t>(std::count(bytes_.begin() + pos_, bytes_.begin() + offset, '\n'));
+    pos_ = offset;
+    return line_;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::uint64_t pos_ = 0;
+  std::uint64_t line_ = 1;
+};
+
+// Why the window's four fields are not what the line holds, or "".
+std::string shown_differently(const std::string& region, const RegionFields& f) {
+  if (first_invalid_gbk(region) != std::string::npos)
+    return "its region text does not decode as GBK; exported with U+FFFD in its place";
+  const std::string joined = " " + f.province + " " + f.city + " " + f.area_code + " " + f.card_type;
+  if (joined != region) return "its region text is not four fields after single spaces; exported as the window shows it";
+  for (const std::string* field : {&f.province, &f.city, &f.area_code, &f.card_type})
+    if (field->empty()) return "a field of its region text is empty; exported empty";
+  return {};
+}
+
+}  // namespace
+
+std::string csv_field(std::string_view utf8) {
+  const bool quote = utf8.find_first_of(",\"\r\n") != std::string_view::npos ||
+                     (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '));
+  if (!quote) return std::string(utf8);
+  std::string out = "\"";
+  for (char c : utf8) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+ExportResult export_table(std::string_view bytes) {
+  ExportResult result;
+  result.csv = "low,high,province,city,area_code,card_type\n";
+  StringSource source(bytes);
+  ByteStream stream(source);
+  RangeReader reader(stream);
+  LineCounter lines(bytes);
+  RangeRecord record;
+  try {
+    while (!reader.at_end_of_records()) {
+      const std::uint64_t line = lines.line_at(reader.offset());
+      reader.read_record(record);
+      if (record.failure != 0) {
+        result.error = error_display_text(io_failure_message(record.failure)) +
+                       " A bound of this record is not a number, so every query that reaches it fails";
+        result.error_line = line;
+        return result;
+      }
+      ++result.records;
+      const RegionFields f = split_region_text(record.region);
+      if (std::string why = shown_differently(record.region, f); !why.empty())
+        result.notes.push_back(ExportNote{line, why});
+      result.csv.append(std::to_string(record.low)).append(",").append(std::to_string(record.high));
+      for (const std::string* field : {&f.province, &f.city, &f.area_code, &f.card_type})
+        result.csv.append(",").append(csv_field(gbk_to_utf8(*field)));
+      result.csv += '\n';
+    }
+  } catch (const IoFailure& failure) {
+    result.error = error_display_text(failure.what());
+    result.error_line = lines.line_at(reader.offset());
+  }
+  return result;
+}
+
+}  // namespace pevro::tools
