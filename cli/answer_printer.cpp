@@ -2,6 +2,7 @@
 
 #include "csv_reader.h"
 #include "gbk_text.h"
+#include "input_text.h"
 #include "io_failure.h"
 #include "json_writer.h"
 #include "messages.h"
@@ -115,7 +116,7 @@ void AnswerPrinter::print_csv_header(const std::vector<std::string_view>& fields
 
 void AnswerPrinter::print(const PrintedRow& row, std::string& out, std::string& diagnostics) {
   std::string_view input = row.input;
-  if (!is_valid_utf8(input)) {
+  if (!row.input_is_utf8 && !is_utf8_text(input)) {
     shown_input_ = sanitize_utf8(input);
     input = shown_input_;
   }

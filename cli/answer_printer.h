@@ -29,6 +29,8 @@ struct PrintedRow {
   // The query's text, echoed by TSV and JSON and named in messages. Any
   // bytes: what is not valid UTF-8 shows as U+FFFD.
   std::string_view input;
+  // Set when the caller already knows `input` is valid UTF-8.
+  bool input_is_utf8 = false;
   // CSV: the input row's fields, valid UTF-8, echoed before the answer.
   const std::vector<std::string_view>* csv_fields = nullptr;
   BatchAnswer answer;

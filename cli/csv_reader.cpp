@@ -10,13 +10,24 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kStrayText = "text after a closing quote, before the next comma or line end";
 constexpr std::string_view kUnclosedQuote = "a quoted field is not closed by the end of the input";
 
-// The first comma, LF or (when `quote`) double quote at or after `from`.
-std::size_t find_special(std::string_view s, std::size_t from, bool quote) {
-  for (std::size_t i = from; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == ',' || c == '\n' || (quote && c == '"')) return i;
+// The first comma or LF at or after `from`.
+std::size_t find_separator(std::string_view s, std::size_t from) {
+  const char* p = s.data() + from;
+  const char* const end = s.data() + s.size();
+  for (; p < end; ++p) {
+    if (*p == ',' || *p == '\n') return static_cast<std::size_t>(p - s.data());
   }
   return std::string_view::npos;
+}
+
+bool needs_quotes(std::string_view field) {
+  // A leading U+FEFF would be taken for a byte order mark if the field
+  // started the output.
+  if (field.starts_with(kBom)) return true;
+  for (const char c : field) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -116,7 +127,7 @@ CsvReader::Parse CsvReader::parse(CsvRecord& record) {
           !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
         // Keep the reading going so the row still has its fields; the
         // problem tells the caller not to trust them.
-        const std::size_t end = find_special(text, i, false);
+        const std::size_t end = find_separator(text, i);
         if (end == std::string_view::npos && !eof_) return Parse::kNeedMore;
         const std::size_t stop = end == std::string_view::npos ? text.size() : end;
         std::size_t value_end = stop;
@@ -133,7 +144,7 @@ CsvReader::Parse CsvReader::parse(CsvRecord& record) {
       }
       spans_.push_back(span);
     } else {
-      const std::size_t end = find_special(text, i, false);
+      const std::size_t end = find_separator(text, i);
       if (end == std::string_view::npos && !eof_) return Parse::kNeedMore;
       const std::size_t stop = end == std::string_view::npos ? text.size() : end;
       std::size_t value_end = stop;
@@ -170,7 +181,7 @@ CsvReader::Parse CsvReader::parse(CsvRecord& record) {
 }
 
 void append_csv_field(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!needs_quotes(field)) {
     out += field;
     return;
   }

@@ -56,7 +56,7 @@ class CsvReader {
 };
 
 // Appends one field in CSV form: quoted, with quotes doubled, only when it
-// holds a comma, quote, CR or LF.
+// holds a comma, quote, CR or LF, or starts with U+FEFF.
 void append_csv_field(std::string& out, std::string_view field);
 
 }  // namespace pevro::cli

@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "gbk_text.h"
@@ -13,12 +15,7 @@ namespace {
 constexpr std::string_view kNotUtf8 = "not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)";
 constexpr char kHex[] = "0123456789ABCDEF";
 
-bool has_non_ascii(std::string_view s) {
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
+bool has_non_ascii(std::string_view s) { return !is_ascii(s); }
 
 class Gb18030Decoder {
  public:
@@ -53,6 +50,21 @@ class Gb18030Decoder {
 
 }  // namespace
 
+bool is_ascii(std::string_view bytes) noexcept {
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool is_utf8_text(std::string_view bytes) noexcept { return is_ascii(bytes) || is_valid_utf8(bytes); }
+
 bool gb18030_to_utf8(std::string_view bytes, std::string& out, std::size_t& bad_offset) {
   thread_local Gb18030Decoder decoder;
   return decoder.decode(bytes, out, bad_offset);
@@ -62,7 +74,7 @@ std::string_view InputDecoder::decode(const std::vector<std::string_view>& raw, 
   if (encoding_ == InputEncoding::kGbk || reading_gbk_) return decode_gb18030(raw, text);
   bool valid = true;
   for (const std::string_view field : raw) {
-    if (!is_valid_utf8(field)) {
+    if (!is_utf8_text(field)) {
       valid = false;
       break;
     }

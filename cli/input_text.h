@@ -43,6 +43,11 @@ class InputDecoder {
   std::string refusal_;
 };
 
+// True for plain ASCII, checked a word at a time: most rows are.
+bool is_ascii(std::string_view bytes) noexcept;
+// is_valid_utf8 with the ASCII rows passed quickly.
+bool is_utf8_text(std::string_view bytes) noexcept;
+
 // Strict GB18030 to UTF-8: false at the first byte sequence that does not
 // decode, with `bad_offset` set to it.
 bool gb18030_to_utf8(std::string_view bytes, std::string& out, std::size_t& bad_offset);

@@ -42,14 +42,14 @@ void RowAnswerer::answer_line(std::string_view query_text, std::size_t line, std
   row.line = line;
   if (settings_.format == Format::kCsv) row.csv_fields = &text_;
   if (settings_.encoding == InputEncoding::kAsTyped) {
-    one_field_[0] = query_text;
-    text_.assign(one_field_.begin(), one_field_.end());
+    if (settings_.format == Format::kCsv) text_.assign(1, query_text);
     row.answer = query(query_text, row.refusal);
   } else {
     one_field_[0] = query_text;
     const std::string_view problem = decoder_.decode(one_field_, text_);
     note_late_switch(line, diagnostics);
     row.input = text_[0];
+    row.input_is_utf8 = true;
     if (!problem.empty()) {
       row.refusal = problem;
     } else {
@@ -68,6 +68,7 @@ void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std
   row.line = record.line;
   row.has_input = column < text_.size();
   if (row.has_input) row.input = text_[column];
+  row.input_is_utf8 = true;
 
   if (!record.problem.empty()) {
     refusal_ = "not well-formed CSV: ";

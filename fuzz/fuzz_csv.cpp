@@ -1,0 +1,146 @@
+// Any bytes as pevro-lookup's CSV input. Every record the reader gives back
+// is written and read again to the same fields; the answered output is valid
+// UTF-8 CSV with exactly one row per input row, each row's fields first (as
+// decoded) and the five answer columns after them; one message per refused
+// row. A written number that --normalize accepts is eleven digits from 1.
+//
+// Input layout: a control byte, a column byte, then the CSV text.
+//   control bit 0:    --normalize
+//   control bits 1-2: encoding (auto, utf-8, gbk, auto)
+//   control bits 3-5: the reader's block size (1, 2, 3, 7, 64, 4096, 1 MiB)
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch_lookup.h"
+#include "csv_reader.h"
+#include "gbk_text.h"
+#include "input_text.h"
+#include "number_normalizer.h"
+#include "row_answerer.h"
+#include "string_source.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+#define FUZZ_CHECK(cond) \
+  do {                   \
+    if (!(cond)) fail(#cond); \
+  } while (0)
+
+// One small data file, so rows are found, not found and rejected.
+constexpr std::string_view kData = "1380013 1380013 \xB1\xB1\xBE\xA9 \xB1\xB1\xBE\xA9 010 a,\"b\r\n1390000 1399999 P C 0 T\r\n";
+
+class OneFile final : public pevro::DataFileSystem {
+ public:
+  std::optional<std::string> find_data_file() override { return "pevro.dat"; }
+  std::unique_ptr<pevro::ByteSource> open(const std::string&) override {
+    return std::make_unique<pevro::cli::StringSource>(kData);
+  }
+};
+
+std::vector<std::string> strings(const std::vector<std::string_view>& views) {
+  return {views.begin(), views.end()};
+}
+
+std::vector<std::vector<std::string>> read_all(std::string_view csv, std::size_t block,
+                                                std::vector<std::string_view>* problems = nullptr) {
+  pevro::cli::StringSource source(csv, block);
+  pevro::cli::CsvReader reader(source, block);
+  pevro::cli::CsvRecord record;
+  std::vector<std::vector<std::string>> rows;
+  while (reader.next(record)) {
+    rows.push_back(strings(record.fields));
+    if (problems) problems->push_back(record.problem);
+  }
+  return rows;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::uint8_t control = data[0];
+  const std::size_t column = data[1] % 4;
+  const std::string_view csv(reinterpret_cast<const char*>(data) + 2, size - 2);
+  static constexpr std::size_t kBlocks[] = {1, 2, 3, 7, 64, 4096, 1 << 20, 1 << 20};
+  const std::size_t block = kBlocks[(control >> 3) & 7];
+  static constexpr pevro::cli::InputEncoding kEncodings[] = {
+      pevro::cli::InputEncoding::kAuto, pevro::cli::InputEncoding::kUtf8, pevro::cli::InputEncoding::kGbk,
+      pevro::cli::InputEncoding::kAuto};
+  const pevro::cli::InputEncoding encoding = kEncodings[(control >> 1) & 3];
+  const bool normalize = control & 1;
+
+  // Whatever the block size, the same records; written and read again, the same fields.
+  std::vector<std::string_view> problems;
+  const auto rows = read_all(csv, block, &problems);
+  FUZZ_CHECK(rows == read_all(csv, 1 << 20));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    FUZZ_CHECK(!rows[i].empty());
+    if (!problems[i].empty()) continue;
+    std::string written;
+    for (std::size_t f = 0; f < rows[i].size(); ++f) {
+      if (f > 0) written += ',';
+      pevro::cli::append_csv_field(written, rows[i][f]);
+    }
+    const auto again = read_all(written + "\n", 5);
+    FUZZ_CHECK(again.size() == 1 && again[0] == rows[i]);
+  }
+
+  // Answered: one output row per input row, its fields first.
+  OneFile files;
+  const pevro::BatchLookup lookup(files);
+  pevro::cli::RowAnswerer answerer(lookup, {.format = pevro::cli::Format::kCsv, .normalize = normalize,
+                                            .encoding = encoding});
+  pevro::cli::InputDecoder decoder(encoding);
+  std::vector<std::vector<std::string>> decoded;
+  std::string out, diagnostics;
+  bool switched = false;  // the one message that is not about a refused row
+  {
+    pevro::cli::StringSource source(csv, block);
+    pevro::cli::CsvReader reader(source, block);
+    pevro::cli::CsvRecord record;
+    std::vector<std::string_view> text;
+    while (reader.next(record)) {
+      decoder.decode(record.fields, text);
+      switched |= decoder.late_switch;
+      decoded.push_back(strings(text));
+      answerer.answer_record(record, column, out, diagnostics);
+    }
+  }
+  FUZZ_CHECK(pevro::is_valid_utf8(out));
+  FUZZ_CHECK(pevro::is_valid_utf8(diagnostics));
+  const auto answered = read_all(out, 1 << 20);
+  FUZZ_CHECK(answered.size() == decoded.size());
+  std::size_t refused = 0;
+  for (std::size_t i = 0; i < answered.size(); ++i) {
+    const auto& row = answered[i];
+    FUZZ_CHECK(row.size() == decoded[i].size() + 5);
+    FUZZ_CHECK(std::equal(decoded[i].begin(), decoded[i].end(), row.begin()));
+    const std::string& outcome = row.back();
+    FUZZ_CHECK(outcome == "found" || outcome == "not_found" || outcome == "rejected");
+    if (outcome == "rejected") {
+      ++refused;
+      for (std::size_t f = row.size() - 5; f + 1 < row.size(); ++f) FUZZ_CHECK(row[f].empty());
+    }
+  }
+  std::size_t messages = 0;
+  for (std::size_t at = diagnostics.find('\n'); at != std::string::npos; at = diagnostics.find('\n', at + 1)) ++messages;
+  FUZZ_CHECK(messages == refused + (switched ? 1 : 0));
+
+  // The normaliser alone, on the raw bytes.
+  const pevro::cli::NormalizedNumber n = pevro::cli::normalize_written_number(csv);
+  if (n.ok) {
+    FUZZ_CHECK(n.digits().size() == 11 && n.digits()[0] == '1');
+    for (const char c : n.digits()) FUZZ_CHECK(c >= '0' && c <= '9');
+  } else {
+    FUZZ_CHECK(!n.refusal.empty() && n.digits().empty());
+  }
+  return 0;
+}
