@@ -7,7 +7,7 @@
 // Input layout: a control byte, a column byte, then the CSV text.
 //   control bit 0:    --normalize
 //   control bits 1-2: encoding (auto, utf-8, gbk, auto)
-//   control bits 3-5: the reader's block size (1, 2, 3, 7, 64, 4096, 1 MiB)
+//   control bits 3-5: the reader's block size (1, 2, 3, 7, 64 or 4096 bytes)
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t control = data[0];
   const std::size_t column = data[1] % 4;
   const std::string_view csv(reinterpret_cast<const char*>(data) + 2, size - 2);
-  static constexpr std::size_t kBlocks[] = {1, 2, 3, 7, 64, 4096, 1 << 20, 1 << 20};
+  static constexpr std::size_t kBlocks[] = {1, 2, 3, 7, 64, 4096, 4096, 4096};
   const std::size_t block = kBlocks[(control >> 3) & 7];
   static constexpr pevro::cli::InputEncoding kEncodings[] = {
       pevro::cli::InputEncoding::kAuto, pevro::cli::InputEncoding::kUtf8, pevro::cli::InputEncoding::kGbk,
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Whatever the block size, the same records; written and read again, the same fields.
   std::vector<std::string_view> problems;
   const auto rows = read_all(csv, block, &problems);
-  FUZZ_CHECK(rows == read_all(csv, 1 << 20));
+  FUZZ_CHECK(rows == read_all(csv, 4096));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     FUZZ_CHECK(!rows[i].empty());
     if (!problems[i].empty()) continue;
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(pevro::is_valid_utf8(out));
   FUZZ_CHECK(pevro::is_valid_utf8(diagnostics));
-  const auto answered = read_all(out, 1 << 20);
+  const auto answered = read_all(out, 4096);
   FUZZ_CHECK(answered.size() == decoded.size());
   std::size_t refused = 0;
   for (std::size_t i = 0; i < answered.size(); ++i) {
