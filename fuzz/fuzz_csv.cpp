@@ -8,6 +8,7 @@
 //   control bit 0:    --normalize
 //   control bits 1-2: encoding (auto, utf-8, gbk, auto)
 //   control bits 3-5: the reader's block size (1, 2, 3, 7, 64 or 4096 bytes)
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include "batch_lookup.h"
 #include "csv_reader.h"
+#include "fuzz_check.h"
 #include "gbk_text.h"
 #include "input_text.h"
 #include "number_normalizer.h"
@@ -24,15 +26,6 @@
 #include "string_source.h"
 
 namespace {
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "fuzz check failed: %s\n", what);
-  std::abort();
-}
-#define FUZZ_CHECK(cond) \
-  do {                   \
-    if (!(cond)) fail(#cond); \
-  } while (0)
 
 // One small data file, so rows are found, not found and rejected.
 constexpr std::string_view kData = "1380013 1380013 \xB1\xB1\xBE\xA9 \xB1\xB1\xBE\xA9 010 a,\"b\r\n1390000 1399999 P C 0 T\r\n";
