@@ -26,6 +26,8 @@ command -v dpkg-shlibdeps >/dev/null || {
   exit 1
 }
 
+# cpack first brings the build up to date (its preinstall step), as
+# `make package` does; after a full build that is a quick check.
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
   cat "$work/cpack.log" >&2
   fail "cpack -G DEB failed"
