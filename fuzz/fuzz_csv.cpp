@@ -8,6 +8,8 @@
 //   control bit 0:    --normalize
 //   control bits 1-2: encoding (auto, utf-8, gbk, auto)
 //   control bits 3-5: the reader's block size (1, 2, 3, 7, 64 or 4096 bytes)
+#include <iconv.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +39,22 @@ class OneFile final : public pevro::DataFileSystem {
     return std::make_unique<pevro::cli::StringSource>(kData);
   }
 };
+
+// UTF-8 back to GB18030, to show that decoding lost no byte.
+std::string to_gb18030(const std::string& utf8) {
+  static const iconv_t cd = ::iconv_open("GB18030", "UTF-8");
+  ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  std::string out(utf8.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* dst = out.data();
+  std::size_t room = out.size();
+  if (::iconv(cd, &in, &in_left, &dst, &room) == static_cast<std::size_t>(-1)) {
+    pevro::fuzzing::fail("GB18030 does not encode what it decoded");
+  }
+  out.resize(out.size() - room);
+  return out;
+}
 
 std::vector<std::string> strings(const std::vector<std::string_view>& views) {
   return {views.begin(), views.end()};
@@ -101,9 +119,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pevro::cli::CsvRecord record;
     std::vector<std::string_view> text;
     while (reader.next(record)) {
-      decoder.decode(record.fields, text);
+      const std::string_view problem = decoder.decode(record.fields, text);
       switched |= decoder.late_switch;
       decoded.push_back(strings(text));
+      if (encoding == pevro::cli::InputEncoding::kGbk && problem.empty()) {
+        for (std::size_t f = 0; f < text.size(); ++f) FUZZ_CHECK(to_gb18030(std::string(text[f])) == record.fields[f]);
+      }
       answerer.answer_record(record, column, out, diagnostics);
     }
   }
