@@ -58,7 +58,55 @@ SegmentTable SegmentTable::parse(std::istream& in, std::vector<std::string>& err
   }
   std::stable_sort(table.entries_.begin(), table.entries_.end(),
                    [](const Entry& a, const Entry& b) { return a.prefix.size() > b.prefix.size(); });
+  table.index_keys();
   return table;
+}
+
+void SegmentTable::index_keys() {
+  // Each entry covers the keys [prefix * 10^k, (prefix + 1) * 10^k - 1] for
+  // k = 7 - its length; where entries nest, the longest (the first in
+  // entries_) wins. A few hundred entries at most, so the pieces between
+  // consecutive bounds are simply asked of every entry.
+  std::vector<std::pair<int, int>> spans;
+  std::vector<int> bounds;
+  for (const Entry& e : entries_) {
+    int scale = 1;
+    for (std::size_t i = e.prefix.size(); i < 7; ++i) scale *= 10;
+    const int low = std::stoi(e.prefix) * scale;
+    spans.emplace_back(low, low + scale - 1);
+    bounds.push_back(low);
+    bounds.push_back(low + scale);
+  }
+  std::sort(bounds.begin(), bounds.end());
+  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
+    const int low = bounds[b];
+    const int high = bounds[b + 1] - 1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (spans[i].first > low || spans[i].second < high) continue;
+      if (!key_ranges_.empty() && key_ranges_.back().entry == i && key_ranges_.back().high + 1 == low) {
+        key_ranges_.back().high = high;
+      } else {
+        key_ranges_.push_back(KeyRange{low, high, i});
+      }
+      break;
+    }
+  }
+}
+
+const SegmentTable::Entry* SegmentTable::entry_for(int prefix) const {
+  if (prefix >= 1000000 && prefix <= 9999999) {
+    auto after = std::upper_bound(key_ranges_.begin(), key_ranges_.end(), prefix,
+                                  [](int key, const KeyRange& r) { return key < r.low; });
+    if (after == key_ranges_.begin()) return nullptr;
+    const KeyRange& range = *std::prev(after);
+    return prefix <= range.high ? &entries_[range.entry] : nullptr;
+  }
+  // Not a 7-digit key: match its digits as they are written.
+  const std::string digits = std::to_string(prefix);
+  for (const Entry& e : entries_)
+    if (digits.compare(0, e.prefix.size(), e.prefix) == 0) return &e;
+  return nullptr;
 }
 
 std::optional<SegmentTable> SegmentTable::load(const std::string& path, std::vector<std::string>& errors) {
@@ -71,11 +119,9 @@ std::optional<SegmentTable> SegmentTable::load(const std::string& path, std::vec
 }
 
 std::optional<Segment> SegmentTable::find(int prefix) const {
-  const std::string digits = std::to_string(prefix);
-  for (const Entry& e : entries_) {
-    if (digits.compare(0, e.prefix.size(), e.prefix) == 0) return Segment{e.name, e.has_place};
-  }
-  return std::nullopt;
+  const Entry* e = entry_for(prefix);
+  if (e == nullptr) return std::nullopt;
+  return Segment{e->name, e->has_place};
 }
 
 std::optional<std::string_view> SegmentTable::operator_for(int prefix) const {

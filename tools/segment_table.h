@@ -38,7 +38,18 @@ class SegmentTable {
     std::string name;
     bool has_place;
   };
+  // The 7-digit keys each entry wins, as disjoint ranges in ascending order,
+  // so that asking for every mobile prefix is a binary search each.
+  struct KeyRange {
+    int low;
+    int high;
+    std::size_t entry;
+  };
+  void index_keys();
+  const Entry* entry_for(int prefix) const;
+
   std::vector<Entry> entries_;  // longest prefix first
+  std::vector<KeyRange> key_ranges_;
 };
 
 }  // namespace pevro::tools

@@ -122,6 +122,20 @@ TEST(SegmentTable, LongestPrefixWinsAndBadLinesAreNamed) {
   EXPECT_EQ(errors[4].substr(0, 8), "line 10:");
 }
 
+// Nested segments: every key takes the longest prefix that matches it, on
+// both sides of each boundary.
+TEST(SegmentTable, NestedSegmentsAtTheirBoundaries) {
+  const SegmentTable table = segments("1\tA\n13\tB\n1349\tC\n13490\tD\n135\tE\n1999999\tF\n");
+  const std::pair<int, const char*> cases[] = {
+      {1000000, "A"}, {1299999, "A"}, {1300000, "B"}, {1348999, "B"}, {1349000, "D"},
+      {1349099, "D"}, {1349100, "C"}, {1349999, "C"}, {1350000, "E"}, {1359999, "E"},
+      {1360000, "B"}, {1999998, "A"}, {1999999, "F"}, {2000000, ""},  {999999, ""},
+      {13, "B"},
+  };
+  for (const auto& [prefix, card_type] : cases)
+    EXPECT_EQ(table.operator_for(prefix).value_or(""), card_type) << prefix;
+}
+
 TEST(SegmentTable, ShippedTableLoads) {
   std::vector<std::string> errors;
   std::optional<SegmentTable> table = SegmentTable::load(PEVRO_SEGMENTS_FILE, errors);
