@@ -10,6 +10,7 @@ PROGRAM_PACKAGES=(
   pkg-config                       # Qt's CMake files find some system libraries through it
   qt6-base-dev qt6-base-dev-tools  # Qt 6 Widgets, moc and uic: the window
   libgl-dev                        # OpenGL headers, required by Qt 6 Gui's CMake package
+  qt6-wayland                      # the window on a Wayland display without X (X needs nothing more)
   libphonenumber-dev libicu-dev    # the place descriptions pevro-data builds the default data set from
   fonts-arphic-uming               # a Song face for the window's Chinese texts
   fonts-dejavu-core                # the window's sans-serif face, and the benchmark plot's
