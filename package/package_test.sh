@@ -76,6 +76,11 @@ expect "$version" "$prefix/bin/pevro-lookup" --version
 expect "build" "$prefix/bin/pevro-data" --help
 # Found through the installed data set, ../share/pevro/pevro.dat from the program.
 expect "北京" "$prefix/bin/pevro-lookup" 13800138000
+# pevro-data build reads the installed segment table: a one-line table put in
+# its place decides the card type of what it builds.
+printf '138\t测试卡\n' >"$prefix/share/pevro/segments.tsv"
+expect "" "$prefix/bin/pevro-data" build -o "$elsewhere/built.dat"
+expect "测试卡" "$prefix/bin/pevro-lookup" --data "$elsewhere/built.dat" 13800138000
 
 if ((failures)); then
   echo "package_test: $failures failed" >&2
