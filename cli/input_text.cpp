@@ -26,7 +26,7 @@ class Gb18030Decoder {
   Gb18030Decoder(const Gb18030Decoder&) = delete;
   Gb18030Decoder& operator=(const Gb18030Decoder&) = delete;
 
-  bool decode(std::string_view bytes, std::string& out, std::size_t& bad_offset) {
+  bool decode(std::string_view bytes, std::string& out, std::size_t& bad_offset, bool& cut_short) {
     ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(bytes.data());
     std::size_t left = bytes.size();
@@ -38,6 +38,7 @@ class Gb18030Decoder {
       out.append(chunk, static_cast<std::size_t>(dst - chunk));
       if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
         bad_offset = static_cast<std::size_t>(in - bytes.data());
+        cut_short = errno == EINVAL;
         return false;
       }
     }
@@ -65,9 +66,9 @@ bool is_ascii(std::string_view bytes) noexcept {
 
 bool is_utf8_text(std::string_view bytes) noexcept { return is_ascii(bytes) || is_valid_utf8(bytes); }
 
-bool gb18030_to_utf8(std::string_view bytes, std::string& out, std::size_t& bad_offset) {
+bool gb18030_to_utf8(std::string_view bytes, std::string& out, std::size_t& bad_offset, bool& cut_short) {
   thread_local Gb18030Decoder decoder;
-  return decoder.decode(bytes, out, bad_offset);
+  return decoder.decode(bytes, out, bad_offset, cut_short);
 }
 
 std::string_view InputDecoder::decode(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text) {
@@ -109,16 +110,21 @@ std::string_view InputDecoder::decode_gb18030(const std::vector<std::string_view
   storage_.clear();
   ends_.clear();
   std::size_t bad = 0;
+  bool cut_short = false;
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const std::string_view field = raw[i];
     if (!has_non_ascii(field)) {
       storage_.append(field);
-    } else if (!gb18030_to_utf8(field, storage_, bad)) {
+    } else if (!gb18030_to_utf8(field, storage_, bad, cut_short)) {
+      // Worded as the toolkit's import words it.
       const auto byte = static_cast<unsigned char>(field[bad]);
-      refusal_ = "bytes that are neither UTF-8 nor GB18030 (0x";
+      refusal_ = cut_short ? "field " + std::to_string(i + 1) + " ends inside a character at byte 0x" : "byte 0x";
       refusal_ += kHex[byte >> 4];
       refusal_ += kHex[byte & 0xF];
-      refusal_ += " at byte " + std::to_string(bad + 1) + " of field " + std::to_string(i + 1) + ")";
+      if (!cut_short) {
+        refusal_ += " (byte " + std::to_string(bad + 1) + " of field " + std::to_string(i + 1) +
+                    ") is neither UTF-8 nor GB18030";
+      }
       sanitized(raw, text);
       return refusal_;
     }

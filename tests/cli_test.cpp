@@ -165,7 +165,7 @@ TEST(CliTest, CsvRoundTrips) {
       // GBK, as Excel writes it on a Chinese system: read as GB18030, written as UTF-8
       {"--csv --header --column 2", gbk("姓名,手机\r\n张三,13912345678\r\n") + "\x80,139\r\n",
        "姓名,手机" + header + "张三,13912345678" + jiangsu + "\xEF\xBF\xBD,139,,,,,rejected\n",
-       "pevro-lookup: stdin:3: 139: bytes that are neither UTF-8 nor GB18030 (0x80 at byte 1 of field 1)\n", 1},
+       "pevro-lookup: stdin:3: 139: byte 0x80 (byte 1 of field 1) is neither UTF-8 nor GB18030\n", 1},
       {"--csv --encoding utf-8 --column 2", gbk("张三") + ",13912345678\n",
        "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD,13912345678,,,,,rejected\n",
        "pevro-lookup: stdin:1: 13912345678: not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n", 1},
