@@ -15,11 +15,6 @@
 namespace pevro {
 namespace {
 
-bool is_regular_file(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 class FileByteSource final : public ByteSource {
  public:
   explicit FileByteSource(int fd) : fd_(fd) {}
@@ -50,10 +45,15 @@ class FileByteSource final : public ByteSource {
 
 }  // namespace
 
+bool is_regular_file_path(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::optional<std::string> find_data_file_in(const std::filesystem::path& folder) {
   const std::string dir = folder.empty() ? std::string(".") : folder.string();
   const std::string exact = dir + "/" + kDataFileName;
-  if (is_regular_file(exact)) return exact;
+  if (is_regular_file_path(exact)) return exact;
 
   DIR* d = ::opendir(dir.c_str());
   if (!d) return std::nullopt;
@@ -65,7 +65,7 @@ std::optional<std::string> find_data_file_in(const std::filesystem::path& folder
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     std::string path = dir + "/" + name;
-    if (is_regular_file(path)) return path;
+    if (is_regular_file_path(path)) return path;
   }
   return std::nullopt;
 }
@@ -87,17 +87,7 @@ std::unique_ptr<ByteSource> open_data_file(const std::string& path) {
 
 PosixDataFileSystem::PosixDataFileSystem(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-PosixDataFileSystem PosixDataFileSystem::for_file(std::string path) {
-  PosixDataFileSystem files;
-  files.fixed_file_ = std::move(path);
-  return files;
-}
-
 std::optional<std::string> PosixDataFileSystem::find_data_file() {
-  if (fixed_file_) {
-    if (is_regular_file(*fixed_file_)) return fixed_file_;
-    return std::nullopt;
-  }
   return find_data_file_in(folder_);
 }
 

@@ -19,6 +19,9 @@ inline constexpr const char* kDataFileName = "pevro.dat";
 // FIFOs, sockets and devices never count.
 std::optional<std::string> find_data_file_in(const std::filesystem::path& folder);
 
+// True when `path` is a regular file or a symbolic link to one.
+bool is_regular_file_path(const std::string& path);
+
 // Opens `path` for reading without blocking on a FIFO that replaced the file
 // after the check, and refuses anything that is not a regular file once open.
 std::unique_ptr<ByteSource> open_data_file(const std::string& path);
@@ -27,15 +30,12 @@ class PosixDataFileSystem final : public DataFileSystem {
  public:
   // The folder defaults to the current directory, resolved at each lookup.
   explicit PosixDataFileSystem(std::filesystem::path folder = ".");
-  // A fixed file instead of a search (the command line's --data).
-  static PosixDataFileSystem for_file(std::string path);
 
   std::optional<std::string> find_data_file() override;
   std::unique_ptr<ByteSource> open(const std::string& path) override;
 
  private:
   std::filesystem::path folder_;
-  std::optional<std::string> fixed_file_;
 };
 
 }  // namespace pevro

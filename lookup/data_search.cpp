@@ -1,7 +1,5 @@
 #include "data_search.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <system_error>
 
@@ -9,11 +7,6 @@
 
 namespace pevro {
 namespace {
-
-bool is_regular_file(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string absolute_or_as_is(const std::filesystem::path& folder) {
   std::error_code ec;
@@ -45,7 +38,7 @@ SearchingDataFileSystem::SearchingDataFileSystem(DataSearchPlaces places) : plac
 std::optional<std::string> SearchingDataFileSystem::find_data_file() {
   tried_.clear();
   const auto named = [&](const std::string& path, const char* origin) -> std::optional<std::string> {
-    if (is_regular_file(path)) return path;
+    if (is_regular_file_path(path)) return path;
     tried_.push_back(path + " (" + origin + ")");
     return std::nullopt;
   };
