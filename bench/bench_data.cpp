@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 
 #include "gbk_text.h"
 
@@ -82,22 +83,57 @@ const BenchFile& bench_file(int records) {
   return it->second;
 }
 
+namespace {
+
+void write_text(const std::string& path, const std::string& text) {
+  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!out || std::fwrite(text.data(), 1, text.size(), out.get()) != text.size()) {
+    throw std::runtime_error("cannot write " + path);
+  }
+}
+
+// Calls `row(number)` for each of `numbers` random covered numbers, the same
+// ones for the same arguments.
+template <typename Row>
+void for_each_number(const BenchFile& file, int numbers, Row row) {
+  std::mt19937 rng(static_cast<unsigned>(numbers));
+  char number[16];
+  for (int i = 0; i < numbers; ++i) {
+    const std::int32_t key = file.covered_keys[rng() % file.covered_keys.size()];
+    const int n = std::snprintf(number, sizeof number, "%d%04u", key, static_cast<unsigned>(rng() % 10000));
+    row(std::string_view(number, static_cast<std::size_t>(n)), i);
+  }
+}
+
+}  // namespace
+
+std::string batch_numbers(const BenchFile& file, int numbers) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(numbers) * 12);
+  for_each_number(file, numbers, [&](std::string_view number, int) {
+    text += number;
+    text += '\n';
+  });
+  return text;
+}
+
+std::string batch_csv(const BenchFile& file, int numbers) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(numbers) * 32);
+  char line[64];
+  for_each_number(file, numbers, [&](std::string_view number, int i) {
+    const int n = std::snprintf(line, sizeof line, "C%07d,%.*s,2024-%02d-%02d\n", i, static_cast<int>(number.size()),
+                                number.data(), 1 + i % 12, 1 + i % 28);
+    text.append(line, static_cast<std::size_t>(n));
+  });
+  return text;
+}
+
 void write_batch_input(const std::string& folder, int records, int numbers) {
   std::filesystem::create_directories(folder);
   const BenchFile file = make_file(records, folder);
-  std::mt19937 rng(static_cast<unsigned>(numbers));
-  std::string text;
-  text.reserve(static_cast<std::size_t>(numbers) * 12);
-  char line[16];
-  for (int i = 0; i < numbers; ++i) {
-    const std::int32_t key = file.covered_keys[rng() % file.covered_keys.size()];
-    const int n = std::snprintf(line, sizeof line, "%d%04u\n", key, static_cast<unsigned>(rng() % 10000));
-    text.append(line, static_cast<std::size_t>(n));
-  }
-  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen((folder + "/numbers.txt").c_str(), "wb"), &std::fclose);
-  if (!out || std::fwrite(text.data(), 1, text.size(), out.get()) != text.size()) {
-    throw std::runtime_error("cannot write " + folder + "/numbers.txt");
-  }
+  write_text(folder + "/numbers.txt", batch_numbers(file, numbers));
+  write_text(folder + "/numbers.csv", batch_csv(file, numbers));
 }
 
 }  // namespace pevro::bench

@@ -19,9 +19,15 @@ struct BenchFile {
 // benchmark in the run and removed at exit.
 const BenchFile& bench_file(int records);
 
-// Writes the same kind of file, with `records` records, to `folder`/pevro.dat
-// and `numbers` random covered 11-digit numbers, one a line, to
-// `folder`/numbers.txt: the input for timing pevro-lookup as a whole.
+// `numbers` random 11-digit numbers that `file` covers, one a line.
+std::string batch_numbers(const BenchFile& file, int numbers);
+// The same numbers as the second of three CSV columns, as a spreadsheet
+// export of customers has them: an id, the number, a date.
+std::string batch_csv(const BenchFile& file, int numbers);
+
+// Writes the same kind of file, with `records` records, to `folder`/pevro.dat,
+// and batch_numbers() and batch_csv() to `folder`/numbers.txt and
+// `folder`/numbers.csv: the input for timing pevro-lookup as a whole.
 void write_batch_input(const std::string& folder, int records, int numbers);
 
 // A key that no record covers (above every range).

@@ -1,20 +1,25 @@
 // Speed of the window's scan against the floor of reading the file at all,
-// and of the command line's index against libphonenumber's geocoder.
+// of the command line's index against libphonenumber's geocoder, and of the
+// command line's whole work per row.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <random>
 #include <vector>
 
+#include "batch_lookup.h"
 #include "bench_data.h"
 #include "byte_stream.h"
+#include "csv_reader.h"
 #include "data_file.h"
 #include "first_match_index.h"
 #include "number_query.h"
+#include "row_answerer.h"
 
 #ifdef PEVRO_BENCH_GEOCODER
 #include <phonenumbers/geocoding/phonenumber_offline_geocoder.h>
@@ -104,6 +109,104 @@ void BM_IndexLookup(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+// pevro-lookup's work per input row without the pipes: rows split from a
+// buffer, answered, printed into an output block that is dropped whenever
+// it reaches the 1 MiB the program writes at a time.
+constexpr int kBatchRecords = 500'000;
+constexpr std::size_t kOutputBlock = 1 << 20;
+
+struct BatchSetup {
+  explicit BatchSetup(const BenchFile& file) : files(PosixDataFileSystem::for_file(file.path)), lookup(files) {}
+  PosixDataFileSystem files;
+  BatchLookup lookup;
+};
+
+const BatchSetup& batch_setup() {
+  static const BatchSetup setup(bench_file(kBatchRecords));
+  return setup;
+}
+
+// The bytes of a string as standard input would serve them.
+class StringSource final : public ByteSource {
+ public:
+  explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, bytes_.size() - pos_);
+    std::memcpy(buffer, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  void close() override {}
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+void finish_batch(benchmark::State& state, std::size_t out_bytes) {
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["ns_per_row"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["out_bytes"] = static_cast<double>(out_bytes);
+}
+
+void BM_BatchAnswerTsv(benchmark::State& state) {
+  const BatchSetup& setup = batch_setup();
+  const std::string input = batch_numbers(bench_file(kBatchRecords), static_cast<int>(state.range(0)));
+  std::string out, diagnostics;
+  out.reserve(kOutputBlock + (1 << 16));
+  std::size_t out_bytes = 0;
+  for (auto _ : state) {
+    cli::RowAnswerer answerer(setup.lookup, cli::RowSettings{});
+    out_bytes = 0;
+    std::size_t line = 0;
+    for (std::size_t pos = 0; pos < input.size();) {
+      const std::size_t end = input.find('\n', pos);
+      answerer.answer_line(std::string_view(input).substr(pos, end - pos), ++line, out, diagnostics);
+      pos = end + 1;
+      if (out.size() >= kOutputBlock) {
+        out_bytes += out.size();
+        out.clear();
+      }
+    }
+    out_bytes += out.size();
+    out.clear();
+    if (!diagnostics.empty()) state.SkipWithError("a row was refused");
+  }
+  finish_batch(state, out_bytes);
+}
+
+void BM_BatchAnswerCsv(benchmark::State& state) {
+  const BatchSetup& setup = batch_setup();
+  const std::string input = batch_csv(bench_file(kBatchRecords), static_cast<int>(state.range(0)));
+  std::string out, diagnostics;
+  out.reserve(kOutputBlock + (1 << 16));
+  std::size_t out_bytes = 0;
+  for (auto _ : state) {
+    // As `pevro-lookup --csv --column 2` reads standard input.
+    cli::RowAnswerer answerer(setup.lookup, cli::RowSettings{.format = cli::Format::kCsv,
+                                                             .encoding = cli::InputEncoding::kAuto});
+    StringSource source(input);
+    cli::CsvReader reader(source);
+    cli::CsvRecord record;
+    out_bytes = 0;
+    while (reader.next(record)) {
+      answerer.answer_record(record, 1, out, diagnostics);
+      if (out.size() >= kOutputBlock) {
+        out_bytes += out.size();
+        out.clear();
+      }
+    }
+    out_bytes += out.size();
+    out.clear();
+    if (!diagnostics.empty()) state.SkipWithError("a row was refused");
+  }
+  finish_batch(state, out_bytes);
+}
+
+BENCHMARK(BM_BatchAnswerTsv)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchAnswerCsv)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ScanNotFound)->ArgsProduct({kScanRecordCounts})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineCountBaseline)->ArgsProduct({kScanRecordCounts})->Unit(benchmark::kMillisecond);

@@ -42,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The key is the value of the first seven bytes, whatever follows them.
   FUZZ_CHECK(pevro::lookup_key(text) == pevro::reference::convert(text.substr(0, 7)).value);
   FUZZ_CHECK(pevro::is_acceptable_number(text) == (pevro::reference::convert(text).value >= 1'000'000));
+  // The batch's one-pass reading gives the same verdict and key.
+  const pevro::TypedNumber typed = pevro::read_typed_number(text);
+  FUZZ_CHECK(typed.accepted == pevro::is_acceptable_number(text));
+  if (typed.accepted) FUZZ_CHECK(typed.key == pevro::lookup_key(text));
 
   // Leading spaces are passed over: a clean text keeps its value and stays
   // clean however many are put in front of it.

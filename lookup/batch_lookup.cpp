@@ -30,7 +30,8 @@ BatchLookup::BatchLookup(DataFileSystem& files) {
 
 BatchAnswer BatchLookup::answer(std::string_view input) const {
   BatchAnswer answer;
-  if (!is_acceptable_number(input)) return answer;
+  const TypedNumber number = read_typed_number(input);
+  if (!number.accepted) return answer;
   switch (state_) {
     case State::kMissing:
       answer.outcome = QueryOutcome::kDataFileMissing;
@@ -41,7 +42,7 @@ BatchAnswer BatchLookup::answer(std::string_view input) const {
     case State::kLoaded:
       break;
   }
-  const FirstMatchIndex::Hit hit = index_.find(lookup_key(input));
+  const FirstMatchIndex::Hit hit = index_.find(number.key);
   if (hit.region != FirstMatchIndex::kNoRegion) {
     answer.outcome = QueryOutcome::kFound;
     answer.region = hit.region;

@@ -1,8 +1,8 @@
 #include "first_match_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <queue>
-#include <unordered_map>
 
 #include "byte_stream.h"
 #include "io_failure.h"
@@ -17,9 +17,77 @@ struct Range {
   std::uint32_t region;
 };
 
-struct StringViewHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+constexpr std::uint16_t kNarrowNone = UINT16_MAX;
+// Tables up to 24 MiB: enough for every 7-digit key from 1,000,000 to
+// 9,999,999 at two bytes each.
+constexpr std::uint64_t kMaxTableBytes = 24u << 20;
+// Real files have a record every one or two keys; a table is used while
+// there are at most this many keys per segment on average.
+constexpr std::uint64_t kKeysPerSegmentForTable = 64;
+// Below this span a table is always small enough.
+constexpr std::uint64_t kSmallSpan = 1 << 16;
+
+// Region texts are short (twenty to forty bytes) and every record's text is
+// looked up once, so the hash reads eight bytes at a time.
+std::uint64_t text_hash(std::string_view text) {
+  std::uint64_t h = text.size() * 0x9E3779B97F4A7C15u;
+  const auto mix = [&](std::uint64_t word) {
+    h = (h ^ word) * 0xBF58476D1CE4E5B9u;
+    h ^= h >> 29;
+  };
+  const auto word_at = [](const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+  };
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  if (text.size() >= 8) {
+    for (; end - p > 8; p += 8) mix(word_at(p));
+    mix(word_at(end - 8));  // the last eight bytes, overlapping the word before
+  } else {
+    std::uint64_t word = 0;
+    for (; p < end; ++p) word = word << 8 | static_cast<unsigned char>(*p);
+    mix(word);
+  }
+  return h ^ (h >> 32);
+}
+
+// Gives each distinct region text its number, in order of first sight.
+class RegionNumbers {
+ public:
+  explicit RegionNumbers(std::vector<std::string>& regions) : regions_(regions), slots_(1024, kEmpty) {}
+
+  std::uint32_t number_of(std::string_view text) {
+    const std::uint64_t h = text_hash(text);
+    std::size_t i = static_cast<std::size_t>(h) & (slots_.size() - 1);
+    for (; slots_[i] != kEmpty; i = (i + 1) & (slots_.size() - 1)) {
+      const std::uint32_t id = slots_[i];
+      if (hashes_[id] == h && regions_[id] == text) return id;
+    }
+    const auto id = static_cast<std::uint32_t>(regions_.size());
+    regions_.emplace_back(text);
+    hashes_.push_back(h);
+    slots_[i] = id;
+    if (2 * regions_.size() > slots_.size()) grow();
+    return id;
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+
+  void grow() {
+    slots_.assign(slots_.size() * 2, kEmpty);
+    for (std::uint32_t id = 0; id < hashes_.size(); ++id) {
+      std::size_t i = static_cast<std::size_t>(hashes_[id]) & (slots_.size() - 1);
+      while (slots_[i] != kEmpty) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = id;
+    }
+  }
+
+  std::vector<std::string>& regions_;
+  std::vector<std::uint64_t> hashes_;  // by region number
+  std::vector<std::uint32_t> slots_;   // open addressing, at most half full
 };
 
 // Data files are normally sorted and disjoint; then the records are the
@@ -75,77 +143,125 @@ std::vector<Range> first_match_segments(const std::vector<Range>& ranges) {
 FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
   FirstMatchIndex index;
   std::vector<Range> ranges;
-  std::unordered_map<std::string, std::uint32_t, StringViewHash, std::equal_to<>> region_ids;
+  RegionNumbers region_numbers(index.regions_);
+  const auto add = [&](std::int32_t low, std::int32_t high, std::string_view region) {
+    ++index.records_read_;
+    if (low > high) return;
+    ranges.push_back({low, high, region_numbers.number_of(region)});
+  };
+
+  std::vector<PlainRecord> plain;
   RangeRecord record;
   RangeReader reader(stream);
   try {
-    while (!reader.at_end_of_records()) {
+    for (;;) {
+      plain.clear();
+      reader.read_plain_records(plain);
+      for (const PlainRecord& r : plain) add(r.low, r.high, r.region);
+      if (!plain.empty()) continue;
+      // A record the fast reading leaves to the full rules, or the end.
+      if (reader.at_end_of_records()) break;
       reader.read_record(record);
       if (record.failure != 0) {
         index.tail_failure_ = IoFailure(record.failure);
         break;
       }
-      ++index.records_read_;
-      if (record.low > record.high) continue;
-      auto it = region_ids.find(std::string_view(record.region));
-      if (it == region_ids.end()) {
-        it = region_ids.emplace(record.region, static_cast<std::uint32_t>(index.regions_.size())).first;
-        index.regions_.push_back(record.region);
-      }
-      ranges.push_back({record.low, record.high, it->second});
+      add(record.low, record.high, record.region);
     }
   } catch (const IoFailure& failure) {
     index.tail_failure_ = failure;
   }
 
-  std::vector<Range> segments = sorted_and_disjoint(ranges) ? std::move(ranges) : first_match_segments(ranges);
-  index.starts_.reserve(segments.size());
-  index.ends_.reserve(segments.size());
-  index.region_of_.reserve(segments.size());
-  for (const Range& s : segments) {
-    index.starts_.push_back(s.low);
-    index.ends_.push_back(s.high);
-    index.region_of_.push_back(s.region);
+  std::vector<Range> merged = sorted_and_disjoint(ranges) ? std::move(ranges) : first_match_segments(ranges);
+  std::vector<Segment> segments;
+  segments.reserve(merged.size());
+  for (const Range& r : merged) segments.push_back({r.low, r.high, r.region});
+  merged = {};
+  index.segment_count_ = segments.size();
+  if (segments.empty()) return index;
+
+  const std::int64_t first = segments.front().start;
+  const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(segments.back().end) - first) + 1;
+  const bool narrow = index.regions_.size() < kNarrowNone;
+  const std::uint64_t table_bytes = span * (narrow ? sizeof(std::uint16_t) : sizeof(std::uint32_t));
+  // A table pays when the keys lie close together; a few records spread far
+  // apart would make it large for nothing.
+  if (table_bytes <= kMaxTableBytes && span <= kKeysPerSegmentForTable * segments.size() + kSmallSpan) {
+    index.table_first_ = first;
+    index.table_size_ = span;
+    if (narrow) {
+      index.fill_table(index.narrow_table_, segments, kNarrowNone);
+    } else {
+      index.fill_table(index.wide_table_, segments, kNoRegion);
+    }
+  } else {
+    index.segments_ = std::move(segments);
+    index.build_buckets();
   }
-  index.build_buckets();
   return index;
 }
 
+template <typename Entry>
+void FirstMatchIndex::fill_table(std::vector<Entry>& table, const std::vector<Segment>& segments, Entry none) {
+  table.assign(table_size_, none);
+  for (const Segment& s : segments) {
+    const auto from = static_cast<std::size_t>(s.start - table_first_);
+    const auto to = static_cast<std::size_t>(s.end - table_first_);
+    std::fill(table.begin() + static_cast<std::ptrdiff_t>(from), table.begin() + static_cast<std::ptrdiff_t>(to) + 1,
+              static_cast<Entry>(s.region));
+  }
+}
+
 void FirstMatchIndex::build_buckets() {
-  bucket_first_.clear();
-  if (starts_.empty()) return;
-  const std::int64_t first = starts_.front();
-  const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(ends_.back()) - first);
+  const std::int64_t first = segments_.front().start;
+  const std::uint64_t span =
+      static_cast<std::uint64_t>(static_cast<std::int64_t>(segments_.back().end) - first);
   // About two buckets per segment.
   bucket_shift_ = 0;
-  while ((span >> bucket_shift_) > 2 * starts_.size()) ++bucket_shift_;
+  while ((span >> bucket_shift_) > 2 * segments_.size()) ++bucket_shift_;
   const std::size_t buckets = static_cast<std::size_t>(span >> bucket_shift_) + 1;
   bucket_first_.resize(buckets + 1);
   std::size_t segment = 0;
   for (std::size_t b = 0; b < buckets; ++b) {
     const std::int64_t bucket_start = first + (static_cast<std::int64_t>(b) << bucket_shift_);
-    while (segment + 1 < starts_.size() && starts_[segment + 1] <= bucket_start) ++segment;
+    while (segment + 1 < segments_.size() && segments_[segment + 1].start <= bucket_start) ++segment;
     bucket_first_[b] = static_cast<std::uint32_t>(segment);
   }
-  bucket_first_[buckets] = static_cast<std::uint32_t>(starts_.size() - 1);
+  bucket_first_[buckets] = static_cast<std::uint32_t>(segments_.size() - 1);
 }
 
-FirstMatchIndex::Hit FirstMatchIndex::find(std::int32_t key) const {
-  if (starts_.empty() || key < starts_.front() || key > ends_.back()) return {kNoRegion, tail_failure()};
+std::uint32_t FirstMatchIndex::search(std::int32_t key) const {
+  if (segments_.empty() || key < segments_.front().start || key > segments_.back().end) return kNoRegion;
   // The bucket bounds the search: the answer lies between the last segment
   // starting at or before this bucket and the one before the next bucket.
-  const auto offset = static_cast<std::uint64_t>(static_cast<std::int64_t>(key) - starts_.front());
+  const auto offset = static_cast<std::uint64_t>(static_cast<std::int64_t>(key) - segments_.front().start);
   const std::size_t bucket = static_cast<std::size_t>(offset >> bucket_shift_);
-  const std::int32_t* base = starts_.data() + bucket_first_[bucket];
+  const Segment* base = segments_.data() + bucket_first_[bucket];
   std::size_t n = bucket_first_[bucket + 1] - bucket_first_[bucket] + 1;
   // Branch-light search for the last segment starting at or before `key`.
   while (n > 1) {
     const std::size_t half = n / 2;
-    base = base[half] <= key ? base + half : base;
+    base = base[half].start <= key ? base + half : base;
     n -= half;
   }
-  const std::size_t i = static_cast<std::size_t>(base - starts_.data());
-  if (key <= ends_[i]) return {region_of_[i], nullptr};
+  return key <= base->end ? base->region : kNoRegion;
+}
+
+FirstMatchIndex::Hit FirstMatchIndex::find(std::int32_t key) const {
+  // Keys below the table wrap round to large offsets and miss it too.
+  const auto offset = static_cast<std::uint64_t>(static_cast<std::int64_t>(key) - table_first_);
+  std::uint32_t region;
+  if (offset < table_size_) {
+    if (!narrow_table_.empty()) {
+      const std::uint16_t entry = narrow_table_[offset];
+      region = entry == kNarrowNone ? kNoRegion : entry;
+    } else {
+      region = wide_table_[offset];
+    }
+  } else {
+    region = search(key);
+  }
+  if (region != kNoRegion) return {region, nullptr};
   return {kNoRegion, tail_failure()};
 }
 

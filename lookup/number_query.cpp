@@ -17,6 +17,36 @@ std::int32_t lookup_key(std::string_view input) noexcept {
   return convert_number(input.substr(0, kKeyLength)).value;
 }
 
+TypedNumber read_typed_number(std::string_view input) noexcept {
+  // Nearly every typed number starts with seven decimal digits. Then the key
+  // is their value, and the whole text's value goes on from there by the
+  // conversion's own rule: digits are taken until a byte that is not one, or
+  // until the next would not fit, and the magnitude so far read as signed 32
+  // bits is the value either way. Anything else takes the general path.
+  constexpr std::uint32_t kDecimalCutoff = 214'748'364;
+  if (input.size() >= kKeyLength) {
+    std::uint32_t magnitude = 0;
+    std::size_t i = 0;
+    for (; i < kKeyLength; ++i) {
+      const auto digit = static_cast<unsigned char>(input[i] - '0');
+      if (digit > 9) break;
+      magnitude = magnitude * 10 + digit;
+    }
+    if (i == kKeyLength) {
+      const auto key = static_cast<std::int32_t>(magnitude);
+      for (; i < input.size() && magnitude <= kDecimalCutoff; ++i) {
+        const auto digit = static_cast<unsigned char>(input[i] - '0');
+        if (digit > 9) break;
+        magnitude = magnitude * 10 + digit;
+      }
+      const bool accepted = static_cast<std::int32_t>(magnitude) >= kSmallestNumber;
+      return {accepted, accepted ? key : 0};
+    }
+  }
+  if (!is_acceptable_number(input)) return {};
+  return {true, lookup_key(input)};
+}
+
 bool scan_for_key(ByteStream& stream, std::int32_t key, std::string& region) {
   RangeReader reader(stream);
   for (;;) {

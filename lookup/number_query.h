@@ -34,6 +34,14 @@ bool is_acceptable_number(std::string_view input) noexcept;
 // The lookup key: the value of the first seven bytes.
 std::int32_t lookup_key(std::string_view input) noexcept;
 
+// Both at once, as a batch asks them of every row: the input check's verdict
+// and, when it passes, the key.
+struct TypedNumber {
+  bool accepted = false;
+  std::int32_t key = 0;  // lookup_key(), when accepted
+};
+TypedNumber read_typed_number(std::string_view input) noexcept;
+
 // Runs one query. Throws IoFailure (after closing the file) when the open, a
 // read or the close fails; results already shown stay shown.
 QueryOutcome run_number_query(WindowServices& window, DataFileSystem& files);

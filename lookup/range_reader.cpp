@@ -158,4 +158,28 @@ void RangeReader::pass_over_plain_records(std::int32_t key) {
   }
 }
 
+void RangeReader::read_plain_records(std::vector<PlainRecord>& out) {
+  const std::size_t avail = stream_.available();
+  if (avail == 0) return;
+  const char* const start = stream_.data();
+  const void* mark = std::memchr(start, kEndOfFileMark, avail);
+  const char* const e = mark ? static_cast<const char*>(mark) : start + avail;
+  const char* p = start;
+  const char* committed = start;
+  for (;;) {
+    std::int32_t low, high;
+    if (!(p = plain_number(skip_blanks(p, e), e, low))) break;
+    if (!(p = plain_number(skip_blanks(p, e), e, high))) break;
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
+    if (!lf) break;
+    const char* text_end = lf > p && lf[-1] == '\r' ? lf - 1 : lf;
+    // Any other CR is dropped by the full rules; leave such a text to them.
+    if (std::memchr(p, '\r', static_cast<std::size_t>(text_end - p))) break;
+    out.push_back({low, high, std::string_view(p, static_cast<std::size_t>(text_end - p))});
+    // The line end stays unread, as read_region_text leaves it.
+    committed = p = text_end;
+  }
+  stream_.consume(static_cast<std::size_t>(committed - start));
+}
+
 }  // namespace pevro

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "byte_stream.h"
 
@@ -27,6 +28,13 @@ struct RecordBounds {
   std::int32_t high = 0;
   int failure = 0;  // the high bound's failed read's code, else the low one's, or 0
   bool ok() const { return failure == 0; }
+};
+
+// A plainly formed record read in place (see read_plain_records).
+struct PlainRecord {
+  std::int32_t low;
+  std::int32_t high;
+  std::string_view region;  // points into the stream's buffer
 };
 
 struct RangeRecord {
@@ -71,6 +79,14 @@ class RangeReader {
   // nearly all its time here, so this does in one pass what the separate
   // reads would do in many calls; it consumes exactly what they would.
   void pass_over_plain_records(std::int32_t key);
+
+  // Reads the records that lie wholly in the buffer and are plainly formed
+  // (as pass_over_plain_records takes them, and with no CR in the text but
+  // one right before the LF) into `out`, appending; their texts are what
+  // read_region_text would give and stay valid until the next read. Stops
+  // before the first record that is anything else, which the caller then
+  // reads by the rules above. Building the index spends its time here.
+  void read_plain_records(std::vector<PlainRecord>& out);
 
   // Source offset of the next unread byte.
   std::uint64_t offset() const { return stream_.offset(); }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "number_conversion.h"
+#include "number_query.h"
 
 namespace pevro {
 namespace {
@@ -57,6 +59,33 @@ TEST(ConversionStopTest, NamesTheRuleThatFired) {
   EXPECT_EQ(convert_number("13912345678").stop, ConversionStop::kTooLarge);
   EXPECT_EQ(convert_number("$").stop, ConversionStop::kNoHexDigits);
   EXPECT_EQ(convert_number("2147483648").stop, ConversionStop::kEnd);
+}
+
+// The batch reads the input check and the key in one pass; it must agree
+// with the two separate readings on every kind of text, above all at the
+// edges of the fast path: seven digits, overflow, a stop right after them.
+TEST(TypedNumberTest, AgreesWithTheInputCheckAndTheKey) {
+  const auto agrees = [](const std::string& text) {
+    const TypedNumber typed = read_typed_number(text);
+    EXPECT_EQ(typed.accepted, is_acceptable_number(text)) << '"' << text << '"';
+    if (typed.accepted) {
+      EXPECT_EQ(typed.key, lookup_key(text)) << '"' << text << '"';
+    }
+  };
+  for (const char* text : {"13912345678", "1391234", "139123", "0000000", "0999999", "1000000", "00000001234567",
+                           "2147483647", "2147483648", "4294967295", "4294967296", "21474836470", "9999999999",
+                           "1391234abc", "1391234 5", "139123x", " 13912345678", "+1391234", "-1391234a",
+                           "x1391234", "0x1391234", "$F4240", "13912345678901234567890", ""}) {
+    agrees(text);
+  }
+  std::mt19937 rng(11);
+  const std::string alphabet = "0123456789012345678901234567890123456789 +-xX$aF";
+  std::uniform_int_distribution<std::size_t> length(0, 14), pick(0, alphabet.size() - 1);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (std::size_t n = length(rng); n > 0; --n) text += alphabet[pick(rng)];
+    agrees(text);
+  }
 }
 
 }  // namespace

@@ -14,9 +14,10 @@ namespace {
 
 using testing::MemorySource;
 
-FirstMatchIndex index_of(const std::string& bytes) {
-  MemorySource source(bytes);
-  ByteStream stream(source);
+FirstMatchIndex index_of(const std::string& bytes, std::size_t block = 1 << 16,
+                         std::size_t buffer = ByteStream::kDefaultBufferSize) {
+  MemorySource source(bytes, block);
+  ByteStream stream(source, buffer);
   return FirstMatchIndex::build(stream);
 }
 
@@ -68,16 +69,17 @@ TEST(FirstMatchIndexTest, KeysPastAMalformedRecordGetItsFailure) {
 
 // Random files in the shapes that matter: overlaps, shadowed records, low
 // above high, malformed tokens, blank lines, a missing last line end.
-std::string random_file(std::mt19937& rng) {
+// `scale` spreads the bounds apart, so the keys no longer lie close together.
+std::string random_file(std::mt19937& rng, std::int64_t scale = 1) {
   std::uniform_int_distribution<int> count(0, 12), bound(-5, 60), odd(0, 19);
   std::string file;
   const int n = count(rng);
   for (int i = 0; i < n; ++i) {
     int low = bound(rng), high = low + bound(rng) / 4;
     if (odd(rng) == 0) std::swap(low, high);
-    file += std::to_string(low);
+    file += std::to_string(low * scale);
     file += odd(rng) == 0 ? "\r\n" : " ";
-    file += odd(rng) == 0 ? "1x" : std::to_string(high);
+    file += odd(rng) == 0 ? "1x" : std::to_string(high * scale);
     file += " r" + std::to_string(i);
     if (odd(rng) == 0) file += "\r\n";
     if (i + 1 < n || odd(rng) < 10) file += "\r\n";
@@ -96,6 +98,22 @@ TEST(FirstMatchIndexTest, AgreesWithTheScanOnRandomFiles) {
   }
 }
 
+// Far-apart bounds: the same answers where the index cannot keep a table.
+TEST(FirstMatchIndexTest, AgreesWithTheScanOnWidelySpreadFiles) {
+  std::mt19937 rng(1215);
+  constexpr std::int64_t kScale = 10'000'000;
+  for (int round = 0; round < 1000; ++round) {
+    const std::string file = random_file(rng, kScale);
+    const FirstMatchIndex index = index_of(file);
+    for (std::int64_t step = -6; step <= 64; ++step) {
+      for (const std::int64_t offset : {-1, 0, 1}) {
+        const auto key = static_cast<std::int32_t>(step * kScale + offset);
+        ASSERT_EQ(index_answer(index, key), scan_answer(file, key)) << "key " << key << " file:\n" << file;
+      }
+    }
+  }
+}
+
 // The scan passes over plain records in one sweep of the buffer and reads
 // the rest by the full rules; where the buffer ends must not matter.
 TEST(FirstMatchIndexTest, ScanAnswersTheSameWhateverTheBufferSize) {
@@ -107,6 +125,24 @@ TEST(FirstMatchIndexTest, ScanAnswersTheSameWhateverTheBufferSize) {
       const std::string expected = scan_answer(file, key);
       for (const auto& [block, buffer] : {std::pair<std::size_t, std::size_t>{1, 2}, {3, 7}, {5, 33}}) {
         ASSERT_EQ(scan_answer(file, key, block, buffer), expected) << "key " << key << " file:\n" << file;
+      }
+    }
+  }
+}
+
+// The index reads plain records in place, a buffer at a time, and the rest
+// by the full rules; records cut by the buffer's end must read the same.
+TEST(FirstMatchIndexTest, IndexAnswersTheSameWhateverTheBufferSize) {
+  std::mt19937 rng(4096);
+  for (int round = 0; round < 300; ++round) {
+    std::string file = random_file(rng);
+    if (round % 3 == 0) file.insert(file.size() / 2, "\x1A");
+    if (round % 5 == 0) file.insert(file.size() / 3, "\r");
+    const FirstMatchIndex whole = index_of(file);
+    for (const auto& [block, buffer] : {std::pair<std::size_t, std::size_t>{1, 2}, {3, 7}, {5, 33}}) {
+      const FirstMatchIndex cut = index_of(file, block, buffer);
+      for (std::int32_t key = -8; key <= 70; ++key) {
+        ASSERT_EQ(index_answer(cut, key), index_answer(whole, key)) << "key " << key << " file:\n" << file;
       }
     }
   }
