@@ -117,7 +117,7 @@ constexpr int kBatchRecords = 500'000;
 constexpr std::size_t kOutputBlock = 1 << 20;
 
 struct BatchSetup {
-  explicit BatchSetup(const BenchFile& file) : files(PosixDataFileSystem::for_file(file.path)), lookup(files) {}
+  explicit BatchSetup(const BenchFile& file) : files(file.folder), lookup(files) {}
   PosixDataFileSystem files;
   BatchLookup lookup;
 };
