@@ -27,7 +27,11 @@ const CommandHelp kCommands[] = {
      "writes the default data set: Chinese mobile prefixes with libphonenumber's\n"
      "        place descriptions and the segment table's card types",
      "Writes a data file of every 7-digit mobile prefix the segment table lists,\n"
-     "with libphonenumber's place for it where the library has one.\n"
+     "with libphonenumber's place for it where the library has one; elsewhere the\n"
+     "record carries the card type alone, with \"未知\" as province, city and area\n"
+     "code. The segment table has one segment a line, PREFIX<TAB>CARD TYPE, the\n"
+     "longest matching prefix winning; a third column \"noplace\" marks blocks\n"
+     "without a home city (satellite phones), which never name a place.\n"
      "\n"
      "  -o, --output FILE  where to write (default: pevro.dat); written whole or\n"
      "                     not at all\n"
