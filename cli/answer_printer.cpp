@@ -124,7 +124,11 @@ void AnswerPrinter::print(const PrintedRow& row, std::string& out, std::string& 
   const BatchAnswer& answer = row.answer;
   const RowOutcome outcome = row_outcome(answer);
   if (format_ == Format::kCsv) {
-    if (row.csv_fields) append_csv_row(out, *row.csv_fields);
+    if (!row.csv_text.empty()) {
+      out += row.csv_text;
+    } else if (row.csv_fields) {
+      append_csv_row(out, *row.csv_fields);
+    }
   } else if (format_ == Format::kTsv) {
     append_tsv_escaped(out, input);
   } else {

@@ -33,6 +33,8 @@ struct PrintedRow {
   bool input_is_utf8 = false;
   // CSV: the input row's fields, valid UTF-8, echoed before the answer.
   const std::vector<std::string_view>* csv_fields = nullptr;
+  // CSV: when not empty, the fields exactly as CSV writes them, to be copied.
+  std::string_view csv_text;
   BatchAnswer answer;
   // For a refused row, the reason when it is not the window's "输入错误";
   // empty otherwise.

@@ -1,6 +1,8 @@
 #include "csv_reader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace pevro::cli {
@@ -10,10 +12,42 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kStrayText = "text after a closing quote, before the next comma or line end";
 constexpr std::string_view kUnclosedQuote = "a quoted field is not closed by the end of the input";
 
-// The first comma or LF at or after `from`.
+// Eight bytes at a time: the high bit of each byte of the result is set
+// where the word's byte equals `c` (exact, no false hits).
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+
+std::uint64_t bytes_equal(std::uint64_t word, char c) {
+  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// Offset of the first byte flagged by bytes_equal.
+std::size_t first_hit(std::uint64_t hits) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(hits) / 8);
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(hits) / 8);
+  }
+}
+
+std::uint64_t load(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// The first comma or LF at or after `from`. Fields are short, but a batch
+// has millions of them.
 std::size_t find_separator(std::string_view s, std::size_t from) {
   const char* p = s.data() + from;
   const char* const end = s.data() + s.size();
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t word = load(p);
+    const std::uint64_t hits = bytes_equal(word, ',') | bytes_equal(word, '\n');
+    if (hits) return static_cast<std::size_t>(p - s.data()) + first_hit(hits);
+  }
   for (; p < end; ++p) {
     if (*p == ',' || *p == '\n') return static_cast<std::size_t>(p - s.data());
   }
@@ -24,8 +58,16 @@ bool needs_quotes(std::string_view field) {
   // A leading U+FEFF would be taken for a byte order mark if the field
   // started the output.
   if (field.starts_with(kBom)) return true;
-  for (const char c : field) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t word = load(p);
+    if (bytes_equal(word, ',') | bytes_equal(word, '"') | bytes_equal(word, '\r') | bytes_equal(word, '\n')) {
+      return true;
+    }
+  }
+  for (; p < end; ++p) {
+    if (*p == ',' || *p == '"' || *p == '\r' || *p == '\n') return true;
   }
   return false;
 }
@@ -84,8 +126,11 @@ CsvReader::Parse CsvReader::parse(CsvRecord& record) {
   record.problem = {};
   std::size_t i = pos_;
   bool record_done = false;
+  bool quoted = false;  // only a quoted field can hold a line break
+  std::size_t content_end = pos_;
   while (!record_done) {
     if (i < text.size() && text[i] == '"') {
+      quoted = true;
       // Quoted field: the value runs to the next quote that is not doubled.
       FieldSpan span{false, i + 1, 0};
       std::size_t from = i + 1;
@@ -154,23 +199,21 @@ CsvReader::Parse CsvReader::parse(CsvRecord& record) {
     }
     // At a separator: a comma starts another field, a line end or the end
     // of the input ends the record.
-    if (i == text.size()) {
-      record_done = true;
-    } else if (text[i] == ',') {
+    if (i < text.size() && text[i] == ',') {
       ++i;
       if (i == text.size() && !eof_) return Parse::kNeedMore;
-    } else if (text[i] == '\r') {
-      i += 2;  // CR LF, checked above
-      record_done = true;
-    } else {
-      ++i;  // LF
-      record_done = true;
+      continue;
     }
+    record_done = true;
+    content_end = i;
+    if (i < text.size()) i += text[i] == '\r' ? 2 : 1;  // CR LF (checked above) or LF
   }
 
   record.line = line_;
-  line_ += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(pos_),
-                                               text.begin() + static_cast<std::ptrdiff_t>(i), '\n'));
+  record.text = text.substr(pos_, content_end - pos_);
+  line_ += quoted ? static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(pos_),
+                                                       text.begin() + static_cast<std::ptrdiff_t>(i), '\n'))
+                 : 1;
   pos_ = i;
   record.fields.clear();
   for (const FieldSpan& s : spans_) {

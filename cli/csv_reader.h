@@ -17,6 +17,8 @@ namespace pevro::cli {
 struct CsvRecord {
   // Valid until the reader's next call.
   std::vector<std::string_view> fields;
+  // The record's bytes as they stand in the input, without its line end.
+  std::string_view text;
   // The input line the record starts on, counting from 1.
   std::size_t line = 0;
   // Empty for a well-formed record; otherwise why it is not, and the fields

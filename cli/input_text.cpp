@@ -71,20 +71,17 @@ bool gb18030_to_utf8(std::string_view bytes, std::string& out, std::size_t& bad_
   return decoder.decode(bytes, out, bad_offset, cut_short);
 }
 
-std::string_view InputDecoder::decode(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text) {
+std::string_view InputDecoder::decode(const std::vector<std::string_view>& raw, std::string_view whole,
+                                     std::vector<std::string_view>& text) {
+  last_as_is_ = false;
   if (encoding_ == InputEncoding::kGbk || reading_gbk_) return decode_gb18030(raw, text);
-  bool valid = true;
-  for (const std::string_view field : raw) {
-    if (!is_utf8_text(field)) {
-      valid = false;
-      break;
-    }
-  }
-  if (valid) {
-    if (encoding_ == InputEncoding::kAuto && !saw_non_ascii_) {
-      for (const std::string_view field : raw) saw_non_ascii_ = saw_non_ascii_ || has_non_ascii(field);
-    }
+  // The separators are ASCII, so the whole row is valid UTF-8 exactly when
+  // every field is.
+  const bool ascii = is_ascii(whole);
+  if (ascii || is_valid_utf8(whole)) {
+    saw_non_ascii_ = saw_non_ascii_ || !ascii;
     text.assign(raw.begin(), raw.end());
+    last_as_is_ = true;
     return {};
   }
   if (encoding_ == InputEncoding::kAuto) {

@@ -22,9 +22,15 @@ class InputDecoder {
 
   // Turns one row's raw fields into UTF-8 views in `text`, valid until the
   // next call; fields that are valid UTF-8 in a UTF-8 reading are not
-  // copied. Returns why the row cannot be read without changing it (its
-  // fields then show U+FFFD for what did not decode), or nothing.
-  std::string_view decode(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text);
+  // copied. `whole` is the row's bytes, fields and separators: one check of
+  // it stands for the check of every field. Returns why the row cannot be
+  // read without changing it (its fields then show U+FFFD for what did not
+  // decode), or nothing.
+  std::string_view decode(const std::vector<std::string_view>& raw, std::string_view whole,
+                          std::vector<std::string_view>& text);
+
+  // Whether the last row's text is its raw fields, unchanged.
+  bool last_as_is() const { return last_as_is_; }
 
   // Set once when an automatic reading turned to GB18030 after rows with
   // non-ASCII text were already read as UTF-8; cleared by the caller.
@@ -38,6 +44,7 @@ class InputDecoder {
   InputEncoding encoding_;
   bool reading_gbk_ = false;
   bool saw_non_ascii_ = false;
+  bool last_as_is_ = false;
   std::string storage_;
   std::vector<std::size_t> ends_;
   std::string refusal_;

@@ -3,6 +3,20 @@
 #include "number_normalizer.h"
 
 namespace pevro::cli {
+namespace {
+
+// Whether a row's fields, written as CSV, are its bytes as they stand: no
+// quotes anywhere (so no field was quoted, and none holds a comma or LF),
+// no CR, and no U+FEFF that would have to be quoted at the start.
+bool writes_as_is(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) return false;
+  for (const char c : text) {
+    if (c == '"' || c == '\r') return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 RowAnswerer::RowAnswerer(const BatchLookup& lookup, const RowSettings& settings)
     : lookup_(lookup),
@@ -46,7 +60,7 @@ void RowAnswerer::answer_line(std::string_view query_text, std::size_t line, std
     row.answer = query(query_text, row.refusal);
   } else {
     one_field_[0] = query_text;
-    const std::string_view problem = decoder_.decode(one_field_, text_);
+    const std::string_view problem = decoder_.decode(one_field_, query_text, text_);
     note_late_switch(line, diagnostics);
     row.input = text_[0];
     row.input_is_utf8 = true;
@@ -61,9 +75,10 @@ void RowAnswerer::answer_line(std::string_view query_text, std::size_t line, std
 
 void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std::string& out,
                                 std::string& diagnostics) {
-  const std::string_view problem = decoder_.decode(record.fields, text_);
+  const std::string_view problem = decoder_.decode(record.fields, record.text, text_);
   note_late_switch(record.line, diagnostics);
   PrintedRow row;
+  if (decoder_.last_as_is() && record.problem.empty() && writes_as_is(record.text)) row.csv_text = record.text;
   row.csv_fields = &text_;
   row.line = record.line;
   row.has_input = column < text_.size();
@@ -88,7 +103,7 @@ void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std
 
 const std::vector<std::string_view>& RowAnswerer::copy_header(const CsvRecord& record, std::string& out,
                                                               std::string& diagnostics) {
-  const std::string_view problem = decoder_.decode(record.fields, text_);
+  const std::string_view problem = decoder_.decode(record.fields, record.text, text_);
   note_late_switch(record.line, diagnostics);
   // A header is never looked up; a fault in it is still worth a word.
   if (!record.problem.empty() || !problem.empty()) {

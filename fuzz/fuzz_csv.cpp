@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pevro::cli::CsvRecord record;
     std::vector<std::string_view> text;
     while (reader.next(record)) {
-      const std::string_view problem = decoder.decode(record.fields, text);
+      const std::string_view problem = decoder.decode(record.fields, record.text, text);
       switched |= decoder.late_switch;
       decoded.push_back(strings(text));
       if (encoding == pevro::cli::InputEncoding::kGbk && problem.empty()) {
