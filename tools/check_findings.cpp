@@ -4,6 +4,7 @@
 
 #include "gbk_text.h"
 #include "io_failure.h"
+#include "province_names.h"
 #include "region_fields.h"
 #include "text_util.h"
 
@@ -21,7 +22,18 @@ Finding make(Severity severity, const char* kind, std::uint64_t line, std::strin
   return f;
 }
 
-std::string quoted(std::string_view utf8) { return "\"" + std::string(utf8) + "\""; }
+std::string quoted(std::string_view utf8) { return "\"" + visible_text(utf8) + "\""; }
+
+constexpr std::int64_t kFirstPrefix = 1'000'000;
+constexpr std::int64_t kLastPrefix = 9'999'999;
+
+bool has_non_ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
+
 
 // Why a region text is not " province city areacode cardtype", or "".
 std::string region_shape_problem(const std::string& region) {
@@ -54,6 +66,24 @@ std::string shown_fields(const std::string& region) {
          quoted(gbk_to_utf8(f.area_code)) + ", 卡型 " + quoted(gbk_to_utf8(f.card_type));
 }
 
+// The four fields, when the region text is well formed GBK in four fields;
+// the rules about field contents only speak about such lines.
+std::optional<RegionFields> plain_fields(const RecordRead& r) {
+  if (r.high_token.empty() || first_invalid_gbk(r.region) != std::string::npos ||
+      !region_shape_problem(r.region).empty())
+    return std::nullopt;
+  return split_region_text(r.region);
+}
+
+const std::string& gbk_unknown() {
+  static const std::string text = [] {
+    std::string out;
+    utf8_to_gbk("未知", out);
+    return out;
+  }();
+  return text;
+}
+
 }  // namespace
 
 std::optional<Finding> bound_finding(const NumberRead& read, const std::string& token, std::uint64_t line,
@@ -61,7 +91,7 @@ std::optional<Finding> bound_finding(const NumberRead& read, const std::string& 
   if (!read.ok()) {
     Finding f = make(Severity::kError, "invalid_number", line, "");
     f.code = read.failure;
-    f.token = sanitize_utf8(token);
+    f.token = visible_text(token);
     f.message = error_display_text(io_failure_message(read.failure)) + " The " + which + " bound " +
                 quoted(f.token) + " is not a number" +
                 (failed_before ? "." : "; every query that no earlier record answers fails here.");
@@ -69,7 +99,7 @@ std::optional<Finding> bound_finding(const NumberRead& read, const std::string& 
   }
   if (token.empty() || all_digits(token)) return std::nullopt;
   Finding f = make(Severity::kWarning, "number_form", line, "");
-  f.token = sanitize_utf8(token);
+  f.token = visible_text(token);
   f.message = "the " + std::string(which) + " bound " + quoted(f.token) + " reads as " + std::to_string(read.value) +
               "; a well-formed line writes plain decimal digits";
   return f;
@@ -113,6 +143,7 @@ std::optional<Finding> covered_before(const RecordRead& r, const Coverage::Overl
 
 std::optional<Finding> region_text_finding(const RecordRead& r) {
   const std::string& region = r.region;
+  if (std::optional<Finding> utf8 = utf8_region_text(r)) return utf8;
   if (std::size_t bad = first_invalid_gbk(region); bad != std::string::npos) {
     char buf[96];
     unsigned char b0 = static_cast<unsigned char>(region[bad]);
@@ -154,10 +185,69 @@ std::optional<Finding> after_eof_mark(std::uint64_t line, std::uint64_t bytes_af
                   " bytes of whitespace after it are ignored");
 }
 
-Finding read_error(std::uint64_t line, int code) {
-  Finding f = make(Severity::kError, "read_error", line, error_display_text(io_failure_message(code)));
-  f.code = code;
+Finding read_error(std::uint64_t line, const IoFailure& failure) {
+  // The failure's own message: an errno outside the code table (EIO is 5)
+  // must not read as the table's entry of the same number.
+  Finding f = make(Severity::kError, "read_error", line, error_display_text(failure.what()));
+  f.code = failure.code();
   return f;
+}
+
+std::optional<Finding> byte_order_mark(const RecordRead& first) {
+  if (first.low_token.rfind("\xEF\xBB\xBF", 0) != 0) return std::nullopt;
+  return make(Severity::kError, "bom", first.low_line,
+              "the file starts with a UTF-8 byte order mark (U+FEFF), which the query reads as part of the first "
+              "low bound; save the file without it");
+}
+
+std::optional<Finding> not_a_prefix(const RecordRead& r) {
+  const std::int64_t low = r.low.value;
+  const std::int64_t high = r.high.value;
+  if (low >= kFirstPrefix && high <= kLastPrefix) return std::nullopt;
+  const std::string range = std::to_string(low) + " to " + std::to_string(high);
+  if (high < kFirstPrefix || low > kLastPrefix)
+    return make(Severity::kError, "not_a_prefix", r.high_line,
+                "the range " + range + " holds no 7-digit prefix (1000000 to 9999999), so no typed number "
+                "ever falls in it");
+  return make(Severity::kWarning, "not_a_prefix", r.high_line,
+              "the range " + range + " reaches outside the 7-digit prefixes (1000000 to 9999999); no typed number "
+              "falls in that part");
+}
+
+std::optional<Finding> utf8_region_text(const RecordRead& r) {
+  if (!has_non_ascii(r.region) || !is_valid_utf8(r.region)) return std::nullopt;
+  // A GBK text that also happens to be valid UTF-8 is possible but rare; the
+  // text as UTF-8 is shown, so the reader can judge.
+  return make(Severity::kError, "utf8_text", r.high_line,
+              "the region text reads as UTF-8 (" + quoted(r.region.substr(r.region.front() == ' ' ? 1 : 0)) +
+                  "), not GBK; the window shows it as " + quoted(gbk_to_utf8(r.region.substr(1))));
+}
+
+std::optional<Finding> area_code_form(const RecordRead& r) {
+  const std::optional<RegionFields> f = plain_fields(r);
+  if (!f) return std::nullopt;
+  const std::string& code = f->area_code;
+  if (code == gbk_unknown()) return std::nullopt;
+  if ((code.size() == 3 || code.size() == 4) && code[0] == '0' && all_digits(code)) return std::nullopt;
+  std::string hint;
+  if (all_digits(code) && code[0] != '0') hint = " (a leading zero lost? write 0" + code + ")";
+  return make(Severity::kWarning, "area_code_form", r.high_line,
+              "the area code " + quoted(gbk_to_utf8(code)) + " is neither \"未知\" nor 0 followed by 2 or 3 digits" +
+                  hint);
+}
+
+std::optional<Finding> ProvinceSpellings::check(const RecordRead& r) {
+  const std::optional<RegionFields> f = plain_fields(r);
+  if (!f) return std::nullopt;
+  const std::string written = gbk_to_utf8(f->province);
+  const std::string short_form = province_short_form(written).value_or(written);
+  auto [it, first] = first_.try_emplace(short_form, Seen{written, r.high_line});
+  if (first || it->second.written == written || reported_[written]) return std::nullopt;
+  reported_[written] = true;
+  return make(Severity::kWarning, "province_spelling", r.high_line,
+              "the province " + quoted(written) + " is written " + quoted(it->second.written) + " on line " +
+                  std::to_string(it->second.line) + "; the window shows each as written, and counts and "
+                  "searches by province see two");
 }
 
 }  // namespace pevro::tools

@@ -49,8 +49,10 @@ int run_stats(const Arguments& arguments) {
   print_stats(s);
   if (s.failure != 0) {
     std::printf("stopped at record %llu: %s (run check for the line)\n",
-                static_cast<unsigned long long>(s.failed_record),
-                error_display_text(io_failure_message(s.failure)).c_str());
+                static_cast<unsigned long long>(s.failed_record), s.failure_message.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "pevro-data: %s: record %llu: %s\n", path.c_str(),
+                 static_cast<unsigned long long>(s.failed_record), s.failure_message.c_str());
     return kExitFailed;
   }
   return kExitOk;

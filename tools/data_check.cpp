@@ -58,6 +58,7 @@ CheckSummary check_data(ByteSource& records, ByteSource& raw, FindingSink& sink)
   ByteStream stream(records);
   RangeReader reader(stream);
   Coverage coverage;
+  ProvinceSpellings provinces;
   bool failed_before = false;
 
   try {
@@ -65,6 +66,7 @@ CheckSummary check_data(ByteSource& records, ByteSource& raw, FindingSink& sink)
       const RecordRead r = read_record(reader, cursor);
       ++summary.records;
 
+      if (summary.records == 1) emit(byte_order_mark(r));
       emit(bound_finding(r.low, r.low_token, r.low_line, "low", failed_before));
       if (std::optional<Finding> missing = missing_high_bound(r)) {
         emit(*missing);
@@ -79,13 +81,16 @@ CheckSummary check_data(ByteSource& records, ByteSource& raw, FindingSink& sink)
           emit(*reversed);
         } else {
           emit(covered_before(r, coverage.add(r.low.value, r.high.value, r.high_line)));
+          emit(not_a_prefix(r));
         }
       }
       emit(region_text_finding(r));
+      emit(area_code_form(r));
+      emit(provinces.check(r));
     }
     cursor.finish();
   } catch (const IoFailure& failure) {
-    emit(read_error(cursor.line(), failure.code()));
+    emit(read_error(cursor.line(), failure));
   }
   return summary;
 }

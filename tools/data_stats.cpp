@@ -30,6 +30,7 @@ DataStats data_stats(ByteSource& source) {
       RangeRecord record = reader.read_record();
       if (record.failure != 0) {
         stats.failure = record.failure;
+        stats.failure_message = error_display_text(io_failure_message(record.failure));
         stats.failed_record = stats.records + 1;
         break;
       }
@@ -61,6 +62,7 @@ DataStats data_stats(ByteSource& source) {
     }
   } catch (const IoFailure& failure) {
     stats.failure = failure.code();
+    stats.failure_message = error_display_text(failure.what());
     stats.failed_record = stats.records + 1;
   }
   stats.covered_keys = coverage.covered_keys();

@@ -16,6 +16,7 @@ namespace pevro::tools {
 struct DataStats {
   std::uint64_t records = 0;          // records read before the end or the first failure
   int failure = 0;                    // I/O code of the first malformed record, or 0
+  std::string failure_message;        // its own message, as the window shows it
   std::uint64_t failed_record = 0;    // its number, 1-based
   std::int64_t covered_keys = 0;      // distinct keys some record answers for
   std::int64_t mobile_prefixes = 0;   // of those, keys 1300000..1999999

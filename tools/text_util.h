@@ -14,4 +14,9 @@ bool all_digits(std::string_view s);
 bool is_plain_field(std::string_view utf8);
 
 
+// Text as a message may show it: control bytes as 0x1A, invisible or
+// format characters (a BOM, a zero-width space, C1 controls) as U+FEFF, and
+// bytes that are not UTF-8 as 0xFF; everything else as it is.
+std::string visible_text(std::string_view bytes);
+
 }  // namespace pevro::tools
