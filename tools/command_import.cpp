@@ -9,6 +9,7 @@
 #include "atomic_file.h"
 #include "command_support.h"
 #include "commands.h"
+#include "import_phonedat.h"
 #include "import_table.h"
 #include "input_text.h"
 #include "options.h"
@@ -23,11 +24,15 @@ std::optional<InputEncoding> encoding_named(const std::string& name) {
   return std::nullopt;
 }
 
-void print_problems(const std::string& in_path, const ImportResult& result) {
+void print_problems(const std::string& in_path, const ImportResult& result, bool phonedat) {
   // Enough to fix a file by; a file that is wrong throughout needs no more.
   constexpr std::size_t kShown = 1000;
   for (std::size_t i = 0; i < result.problems.size() && i < kShown; ++i) {
     const ImportProblem& p = result.problems[i];
+    if (phonedat) {
+      std::cerr << in_path << ": index entry " << p.line << ": " << p.message << "\n";
+      continue;
+    }
     std::cerr << in_path << ":" << p.line << ":";
     if (p.column != 0) std::cerr << p.column << ":";
     std::cerr << " " << p.message << "\n";
@@ -56,10 +61,40 @@ void print_changes(const std::string& in_path, const InputText& input, const Imp
             << " rows in its short form, as the default set does: " << forms << "\n";
 }
 
+// The table in `bytes`, read by the CSV/TSV rules; false (after saying why)
+// when it cannot be read at all.
+bool read_table(const std::string& in_path, const std::string& bytes, InputEncoding encoding,
+                const std::optional<std::vector<Column>>& order, InputText& input, ImportResult& result) {
+  input = decode_input(bytes, encoding);
+  if (!input.error.empty()) {
+    std::cerr << in_path << ":" << input.error_line << ": " << input.error << "; nothing written\n";
+    return false;
+  }
+  result = import_table(input.utf8, order);
+  if (!result.fatal.empty()) {
+    std::cerr << in_path << ": " << result.fatal << "; nothing written\n";
+    return false;
+  }
+  return true;
+}
+
+bool read_phonedat_file(const std::string& in_path, const std::string& bytes, ImportResult& result) {
+  const PhoneDat dat = read_phonedat(bytes);
+  if (dat.error) {
+    std::cerr << in_path << ": ";
+    if (dat.error->entry >= 0) std::cerr << "index entry " << dat.error->entry << ", ";
+    std::cerr << "byte " << dat.error->byte_offset << ": " << dat.error->message << "; nothing written\n";
+    return false;
+  }
+  result = import_phonedat(dat);
+  return true;
+}
+
 }  // namespace
 
 int run_import(const Arguments& arguments) {
-  const Options args = Options::parse(arguments, {"-o", "--output", "--columns", "--encoding"}, {"--skip-bad"});
+  const Options args =
+      Options::parse(arguments, {"-o", "--output", "--columns", "--encoding", "--format"}, {"--skip-bad"});
   if (!args.error().empty()) return usage_error(args.error());
   std::optional<std::string> out_path = args.value("-o", "--output");
   if (!out_path) return usage_error("import needs -o FILE");
@@ -78,6 +113,12 @@ int run_import(const Arguments& arguments) {
     encoding = *named;
   }
 
+  const std::string format = args.value("--format").value_or("csv");
+  if (format != "csv" && format != "phonedat") return usage_error("unknown format \"" + format + "\" (use csv or phonedat)");
+  const bool phonedat = format == "phonedat";
+  if (phonedat && (order || args.has("--encoding")))
+    return usage_error("--columns and --encoding are for CSV input, not phone.dat");
+
   const std::string& in_path = args.positional()[0];
   if (in_path != "-" && same_file(in_path, *out_path))
     return usage_error("-o " + *out_path + " names the input file; write the data file elsewhere");
@@ -89,21 +130,16 @@ int run_import(const Arguments& arguments) {
     std::cerr << "pevro-data: " << error << "\n";
     return kExitFailed;
   }
-  const InputText input = decode_input(bytes, encoding);
-  if (!input.error.empty()) {
-    std::cerr << in_path << ":" << input.error_line << ": " << input.error << "; nothing written\n";
-    return kExitFailed;
-  }
-  ImportResult result = import_table(input.utf8, order);
-  if (!result.fatal.empty()) {
-    std::cerr << in_path << ": " << result.fatal << "; nothing written\n";
-    return kExitFailed;
-  }
-  print_problems(in_path, result);
+  InputText input;
+  ImportResult result;
+  const bool readable =
+      phonedat ? read_phonedat_file(in_path, bytes, result) : read_table(in_path, bytes, encoding, order, input, result);
+  if (!readable) return kExitFailed;
+  print_problems(in_path, result, phonedat);
 
   if (!result.problems.empty() && !skip_bad) {
-    std::cerr << "pevro-data: " << result.problems.size() << " of " << result.rows
-              << " rows are unusable; nothing written (--skip-bad leaves them out)\n";
+    std::cerr << "pevro-data: " << result.problems.size() << " of " << result.rows << (phonedat ? " entries" : " rows")
+              << " are unusable; nothing written (--skip-bad leaves them out)\n";
     return kExitFailed;
   }
   if (result.ranges.empty()) {
@@ -119,9 +155,9 @@ int run_import(const Arguments& arguments) {
     return kExitFailed;
   }
   print_changes(in_path, input, result);
-  std::fprintf(stderr, "pevro-data: wrote %s: %zu records from %llu rows (%zu left out) in %.2f s\n",
+  std::fprintf(stderr, "pevro-data: wrote %s: %zu records from %llu %s (%zu left out) in %.2f s\n",
                out_path->c_str(), result.ranges.size(), static_cast<unsigned long long>(result.used),
-               result.problems.size(), seconds_since(start));
+               phonedat ? "entries" : "rows", result.problems.size(), seconds_since(start));
   return kExitOk;
 }
 

@@ -37,8 +37,9 @@ const CommandHelp kCommands[] = {
      "                     not at all\n"
      "  --segments TABLE   the segment table (default: share/pevro/segments.tsv\n"
      "                     beside the installed program, else the build's copy)\n"},
-    {"import", "pevro-data import [--skip-bad] [--columns ORDER] [--encoding ENC] -o FILE INPUT",
-     "turns a CSV or TSV of prefixes or prefix ranges into a data file",
+    {"import", "pevro-data import [--skip-bad] [--columns ORDER] [--encoding ENC] [--format FMT] -o FILE INPUT",
+     "turns a CSV or TSV of prefixes or prefix ranges, or a phone.dat file, into a\n"
+     "        data file",
      "Reads a CSV (or TSV, when the first row holds a tab) with one prefix or one\n"
      "range of prefixes per row and writes a data file, sorted by prefix, with\n"
      "neighbouring prefixes of equal text merged into one range. INPUT \"-\" is\n"

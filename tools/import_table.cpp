@@ -174,7 +174,6 @@ struct ParsedRow {
 
 ParsedRow parse_row(std::string_view line, const std::vector<Cell>& fields, const std::vector<Column>& order) {
   ParsedRow row;
-  std::string gbk;
   for (std::size_t i = 0; i < order.size() && row.why.empty(); ++i) {
     const std::string_view f = trim(fields[i].text);
     const std::size_t at = fields[i].start + static_cast<std::size_t>(f.data() - fields[i].text.data());
@@ -190,7 +189,7 @@ ParsedRow parse_row(std::string_view line, const std::vector<Cell>& fields, cons
       case Column::kLow:
       case Column::kHigh: {
         if (!is_prefix(f)) {
-          std::string why = std::string(column_label(c)) + " \"" + std::string(f) +
+          std::string why = std::string(column_label(c)) + " \"" + visible_text(f) +
                             "\" is not 7 digits starting with 1 to 9";
           if (c == Column::kPrefix && f.find('-') != std::string_view::npos)
             why += "; a range needs low and high columns";
@@ -205,21 +204,9 @@ ParsedRow parse_row(std::string_view line, const std::vector<Cell>& fields, cons
       default: {
         const std::size_t slot = static_cast<std::size_t>(
             std::find(kTextColumns.begin(), kTextColumns.end(), c) - kTextColumns.begin());
-        if (!is_valid_utf8(f)) {
-          fail(std::string(column_label(c)) + " is not valid UTF-8");
-        } else if (f.empty()) {
-          fail(std::string(column_label(c)) + " is empty");
-        } else if (!is_plain_field(f)) {
-          fail(std::string(column_label(c)) + " \"" + std::string(f) + "\" holds a space or control character");
-        } else if (std::optional<Unencodable> u = first_unencodable(f)) {
-          fail(std::string(column_label(c)) + " \"" + std::string(f) + "\" holds \"" +
-                   std::string(f.substr(u->offset, decode_utf8_char(f, u->offset).length)) + "\" (" +
-                   code_point_name(u->code_point) + "), which the data file's encoding (GBK, code page 936) "
-                   "cannot hold",
-               u->offset);
-        } else if (c == Column::kAreaCode && all_digits(f) && f[0] != '0') {
-          fail("area code \"" + std::string(f) + "\" has lost its leading zero (write 0" + std::string(f) +
-               "; a spreadsheet drops it unless the column is formatted as text)");
+        std::size_t offset = 0;
+        if (std::string why = text_field_problem(c, f, offset); !why.empty()) {
+          fail(std::move(why), offset);
         } else {
           row.text[slot] = std::string(f);
         }
@@ -238,6 +225,24 @@ ParsedRow parse_row(std::string_view line, const std::vector<Cell>& fields, cons
 }
 
 }  // namespace
+
+std::string text_field_problem(Column c, std::string_view f, std::size_t& offset) {
+  offset = 0;
+  const std::string label = column_label(c);
+  if (!is_valid_utf8(f)) return label + " is not valid UTF-8";
+  if (f.empty()) return label + " is empty";
+  if (!is_plain_field(f)) return label + " \"" + visible_text(f) + "\" holds a space or control character";
+  if (std::optional<Unencodable> u = first_unencodable(f)) {
+    offset = u->offset;
+    return label + " \"" + std::string(f) + "\" holds \"" +
+           visible_text(f.substr(u->offset, decode_utf8_char(f, u->offset).length)) + "\" (" +
+           code_point_name(u->code_point) + "), which the data file's encoding (GBK, code page 936) cannot hold";
+  }
+  if (c == Column::kAreaCode && all_digits(f) && f[0] != '0')
+    return "area code \"" + std::string(f) + "\" has lost its leading zero (write 0" + std::string(f) +
+           "; a spreadsheet drops it unless the column is formatted as text)";
+  return {};
+}
 
 std::optional<std::vector<Column>> parse_column_order(std::string_view order_text, std::string& error) {
   std::vector<Column> order;

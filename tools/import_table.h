@@ -21,6 +21,12 @@ enum class Column { kPrefix, kProvince, kCity, kAreaCode, kCardType, kIgnored, k
 // appear exactly once. Returns nothing (and a reason) if not.
 std::optional<std::vector<Column>> parse_column_order(std::string_view order_text, std::string& error);
 
+// Why a province, city, area code or card type cannot go into a data file,
+// or "": not UTF-8, empty, a space or control character, a character GBK
+// cannot hold (`offset` is its byte offset), an area code without its
+// leading zero.
+std::string text_field_problem(Column c, std::string_view utf8, std::size_t& offset);
+
 struct ImportProblem {
   std::uint64_t line;
   std::string message;

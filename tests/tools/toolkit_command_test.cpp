@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "pevro_version.h"
+#include "phonedat_file.h"
 #include "test_files.h"
 #include "tool_run.h"
 
@@ -109,6 +110,34 @@ TEST(ExportCommand, WritesStandardOutputAndNamesWhatItCannotKeep) {
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(failed.out.find("broken.dat:2: Invalid numeric input."), std::string::npos) << failed.out;
   EXPECT_EQ(failed.out.find("low,high"), std::string::npos) << "no partial CSV";
+}
+
+TEST(ImportCommand, PhoneDatFileBecomesADataFileOrIsRefusedWithItsPlace) {
+  TempDir dir;
+  PhoneDatEntry beijing;
+  beijing.prefix = 1300000;
+  beijing.card_type = 2;
+  beijing.province = "北京";
+  beijing.city = "北京";
+  beijing.zip = "100000";
+  beijing.area_code = "010";
+  PhoneDatEntry next = beijing;
+  next.prefix = 1300001;
+  std::string bytes = write_phonedat("2302", {beijing, next});
+  const auto good = dir.write("phone.dat", bytes);
+  const auto out = dir.path() / "pevro.dat";
+  testing::Run r = run(data_tool() + "import --format phonedat -o " + quote(out.string()) + " " +
+                       quote(good.string()) + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(read_file(out), "1300000 1300001 " + gbk("北京 北京 010 中国联通") + "\r\n");
+
+  bytes.back() = 9;  // the last entry's card type
+  const auto damaged = dir.write("damaged.dat", bytes);
+  testing::Run refused = run(data_tool() + "import --format phonedat -o " + quote((dir.path() / "x.dat").string()) +
+                             " " + quote(damaged.string()) + " 2>&1");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("damaged.dat: index entry 1, byte"), std::string::npos) << refused.out;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.dat"));
 }
 
 TEST(DataCommand, VersionAndHelpForEverySubcommand) {

@@ -1,0 +1,46 @@
+// Any bytes as a phone.dat file: the reader never reads outside them (the
+// sanitizers watch), either refuses with a place inside the file or returns
+// a sorted index of 7-digit prefixes with known card types, and what it
+// returns, written out again, reads back the same.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "phonedat_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace pevro::tools;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const PhoneDat dat = read_phonedat(bytes);
+  if (dat.error) {
+    FUZZ_CHECK(dat.error->byte_offset <= size);
+    FUZZ_CHECK(!dat.error->message.empty());
+    return 0;
+  }
+  FUZZ_CHECK(dat.version.size() == 4);
+  FUZZ_CHECK(!dat.entries.empty());
+  FUZZ_CHECK(dat.entries.size() * kPhoneDatEntrySize + kPhoneDatHeadSize <= size);
+  for (std::size_t i = 0; i < dat.entries.size(); ++i) {
+    const PhoneDatEntry& e = dat.entries[i];
+    FUZZ_CHECK(e.prefix >= 1000000 && e.prefix <= 9999999);
+    FUZZ_CHECK(i == 0 || dat.entries[i - 1].prefix < e.prefix);
+    FUZZ_CHECK(!phonedat_card_type(e.card_type).empty());
+    for (const std::string* text : {&e.province, &e.city, &e.zip, &e.area_code}) {
+      FUZZ_CHECK(text->find('|') == std::string::npos);
+      FUZZ_CHECK(text->find('\0') == std::string::npos);
+    }
+  }
+
+  const PhoneDat again = read_phonedat(write_phonedat(dat.version, dat.entries));
+  FUZZ_CHECK(!again.error);
+  FUZZ_CHECK(again.version == dat.version);
+  FUZZ_CHECK(again.entries.size() == dat.entries.size());
+  for (std::size_t i = 0; i < dat.entries.size(); ++i) {
+    const PhoneDatEntry& a = dat.entries[i];
+    const PhoneDatEntry& b = again.entries[i];
+    FUZZ_CHECK(a.prefix == b.prefix && a.card_type == b.card_type && a.province == b.province && a.city == b.city &&
+               a.zip == b.zip && a.area_code == b.area_code);
+  }
+  return 0;
+}
