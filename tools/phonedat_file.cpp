@@ -16,9 +16,11 @@ void put_le32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-PhoneDat refuse(PhoneDat dat, std::string message, std::int64_t entry, std::uint64_t offset) {
+// Takes `dat` by reference: the message is often built from it, and a
+// by-value parameter may be moved from before the message is evaluated.
+PhoneDat refuse(PhoneDat& dat, std::string message, std::int64_t entry, std::uint64_t offset) {
   dat.error = PhoneDatError{std::move(message), entry, offset};
-  return dat;
+  return std::move(dat);
 }
 
 // Splits "a|b|c|d" into exactly four parts.
@@ -46,29 +48,29 @@ std::string_view phonedat_card_type(std::uint8_t code) {
 PhoneDat read_phonedat(std::string_view bytes) {
   PhoneDat dat;
   if (bytes.size() < kPhoneDatHeadSize)
-    return refuse(std::move(dat), "the file has " + std::to_string(bytes.size()) + " bytes, fewer than the 8 of its head",
+    return refuse(dat, "the file has " + std::to_string(bytes.size()) + " bytes, fewer than the 8 of its head",
                   -1, 0);
   for (std::size_t i = 0; i < 4; ++i)
     if (bytes[i] < '0' || bytes[i] > '9')
-      return refuse(std::move(dat), "the version (bytes 0-3) is not four ASCII digits, so this is not a phone.dat file",
+      return refuse(dat, "the version (bytes 0-3) is not four ASCII digits, so this is not a phone.dat file",
                     -1, i);
   dat.version.assign(bytes.substr(0, 4));
 
   const std::uint64_t index = le32(bytes, 4);
   if (index < kPhoneDatHeadSize || index > bytes.size())
-    return refuse(std::move(dat),
+    return refuse(dat,
                   "the index offset " + std::to_string(index) + " lies outside the file (8 to " +
                       std::to_string(bytes.size()) + ")",
                   -1, 4);
   const std::uint64_t index_bytes = bytes.size() - index;
   if (index_bytes % kPhoneDatEntrySize != 0)
-    return refuse(std::move(dat),
+    return refuse(dat,
                   "the index (" + std::to_string(index_bytes) + " bytes from offset " + std::to_string(index) +
                       ") is not a whole number of 9-byte entries",
                   static_cast<std::int64_t>(index_bytes / kPhoneDatEntrySize),
                   index + index_bytes / kPhoneDatEntrySize * kPhoneDatEntrySize);
   const std::uint64_t count = index_bytes / kPhoneDatEntrySize;
-  if (count == 0) return refuse(std::move(dat), "the index holds no entries", 0, index);
+  if (count == 0) return refuse(dat, "the index holds no entries", 0, index);
 
   // Records are shared by many entries; each is split once.
   std::map<std::uint64_t, PhoneDatEntry> records;
@@ -80,16 +82,16 @@ PhoneDat read_phonedat(std::string_view bytes) {
     const std::uint64_t record = le32(bytes, at + 4);
     const auto card = static_cast<std::uint8_t>(bytes[at + 8]);
     if (prefix < 1'000'000 || prefix > 9'999'999)
-      return refuse(std::move(dat), "the prefix " + std::to_string(prefix) + " is not 7 digits", position, at);
+      return refuse(dat, "the prefix " + std::to_string(prefix) + " is not 7 digits", position, at);
     if (!dat.entries.empty() && prefix <= dat.entries.back().prefix)
-      return refuse(std::move(dat),
+      return refuse(dat,
                     "the prefix " + std::to_string(prefix) + (prefix == dat.entries.back().prefix ? " repeats" : " follows") +
                         " the prefix " + std::to_string(dat.entries.back().prefix) + ": the index is not sorted",
                     position, at);
     if (phonedat_card_type(card).empty())
-      return refuse(std::move(dat), "the card type " + std::to_string(card) + " is none of 1 to 8", position, at + 8);
+      return refuse(dat, "the card type " + std::to_string(card) + " is none of 1 to 8", position, at + 8);
     if (record < kPhoneDatHeadSize || record >= index)
-      return refuse(std::move(dat),
+      return refuse(dat,
                     "the record offset " + std::to_string(record) + " lies outside the records (8 to " +
                         std::to_string(index) + ")",
                     position, at + 4);
@@ -98,12 +100,12 @@ PhoneDat read_phonedat(std::string_view bytes) {
       const std::string_view area = bytes.substr(record, index - record);
       const std::size_t nul = area.find('\0');
       if (nul == std::string_view::npos)
-        return refuse(std::move(dat),
+        return refuse(dat,
                       "the record at offset " + std::to_string(record) + " has no NUL before the index", position,
                       record);
       PhoneDatEntry texts;
       if (!split_record(area.substr(0, nul), texts))
-        return refuse(std::move(dat),
+        return refuse(dat,
                       "the record at offset " + std::to_string(record) +
                           " is not four texts separated by \"|\" (province|city|zip|area_code)",
                       position, record);
