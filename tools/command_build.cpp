@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,17 @@ int run_build(const Arguments& arguments) {
   const std::string segments_path = args.value("--segments").value_or(default_segments_path());
 
   const auto start = std::chrono::steady_clock::now();
+  // Read here rather than by the table's own load, so a failure shows the
+  // operating system's reason as every other message does.
+  std::string table_text;
+  std::string read_error;
+  if (!read_whole_file(segments_path, table_text, read_error)) {
+    std::cerr << "pevro-data: " << read_error << "\n";
+    return kExitFailed;
+  }
   std::vector<std::string> errors;
-  std::optional<SegmentTable> segments = SegmentTable::load(segments_path, errors);
+  std::istringstream table_in(table_text);
+  std::optional<SegmentTable> segments = SegmentTable::parse(table_in, errors);
   for (const std::string& e : errors) std::cerr << "pevro-data: " << segments_path << ": " << e << "\n";
   if (!segments || !errors.empty()) return kExitFailed;
 
