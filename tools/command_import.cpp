@@ -138,7 +138,8 @@ int run_import(const Arguments& arguments) {
   print_problems(in_path, result, phonedat);
 
   if (!result.problems.empty() && !skip_bad) {
-    std::cerr << "pevro-data: " << result.problems.size() << " of " << result.rows << (phonedat ? " entries" : " rows")
+    std::cerr << "pevro-data: " << in_path << ": " << result.problems.size() << " of " << result.rows
+              << (phonedat ? " entries" : " rows")
               << " are unusable; nothing written (--skip-bad leaves them out)\n";
     return kExitFailed;
   }

@@ -5,6 +5,7 @@
 
 #include "coverage.h"
 #include "data_check.h"
+#include "data_stats.h"
 #include "test_files.h"
 
 namespace pevro::tools {
@@ -139,15 +140,13 @@ TEST(Coverage, CountsOnlyKeysNoEarlierRangeCovers) {
 namespace pevro::tools {
 namespace {
 
-std::string utf8_bytes(const std::string& s) { return s; }
-
 // The findings about text and bounds: each fixture shows one rule.
 TEST(Check, TextAndBoundFindings) {
   const std::string beijing = " " + gbk("北京 北京 010 中国移动") + "\r\n";
   const CheckCase cases[] = {
       {"BOM at the start", "\xEF\xBB\xBF" "1300000 1300999" + beijing,
        {"1 error bom", "1 error invalid_number"}},
-      {"UTF-8 region text", "1300000 1300999 " + utf8_bytes("北京 北京 010 中国移动") + "\r\n", {"1 error utf8_text"}},
+      {"UTF-8 region text", "1300000 1300999 " + std::string("北京 北京 010 中国移动") /* the source's UTF-8 */ + "\r\n", {"1 error utf8_text"}},
       {"a byte pair code page 936 does not map", "1300000 1300999 " + gbk("北京 北京 010 ") + "\xAA\xA1\r\n",
        {"1 error invalid_gbk"}},
       {"lone 0x80", "1300000 1300999 " + gbk("北京 北京 010 中国移动") + "\x80\r\n", {"1 error invalid_gbk"}},
@@ -200,6 +199,23 @@ TEST(Check, ReadErrorShowsTheFailuresOwnMessage) {
   check_data(records, raw, sink);
   ASSERT_FALSE(sink.all.empty());
   EXPECT_EQ(sink.all.back().message, "I/O error 5.");
+}
+
+}  // namespace
+}  // namespace pevro::tools
+
+
+namespace pevro::tools {
+namespace {
+
+TEST(Stats, ReadErrorKeepsTheFailuresOwnMessage) {
+  const std::string bytes = "1300000 1300999 A B 010 D\r\n1301000 1301999 A B 010 D\r\n";
+  MemorySource eio(bytes, 8, 30, 5);
+  const DataStats s = data_stats(eio);
+  EXPECT_EQ(s.failure, 5);
+  EXPECT_EQ(s.failure_message, "I/O error 5.");
+  MemorySource bad_number("1300000 13O0999 A B 010 D\r\n");
+  EXPECT_EQ(data_stats(bad_number).failure_message, "Invalid numeric input.");
 }
 
 }  // namespace
