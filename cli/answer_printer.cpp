@@ -1,5 +1,6 @@
 #include "answer_printer.h"
 
+#include "byte_scan.h"
 #include "csv_reader.h"
 #include "gbk_text.h"
 #include "input_text.h"
@@ -78,12 +79,10 @@ std::string_view outcome_name(RowOutcome outcome) {
 void append_tsv_escaped(std::string& out, std::string_view utf8) {
   // Plain runs are copied whole: most text has nothing to escape.
   std::size_t run = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const char ch = utf8[i];
-    if (ch != '\\' && ch != '\t' && ch != '\r' && ch != '\n') continue;
+  for (std::size_t i; (i = byte_scan::find_any<'\\', '\t', '\r', '\n'>(utf8, run)) != std::string_view::npos;) {
     out.append(utf8.data() + run, i - run);
     run = i + 1;
-    switch (ch) {
+    switch (utf8[i]) {
       case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
       case '\r': out += "\\r"; break;

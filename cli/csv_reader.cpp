@@ -1,9 +1,8 @@
 #include "csv_reader.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
+
+#include "byte_scan.h"
 
 namespace pevro::cli {
 namespace {
@@ -12,64 +11,13 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kStrayText = "text after a closing quote, before the next comma or line end";
 constexpr std::string_view kUnclosedQuote = "a quoted field is not closed by the end of the input";
 
-// Eight bytes at a time: the high bit of each byte of the result is set
-// where the word's byte equals `c` (exact, no false hits).
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-
-std::uint64_t bytes_equal(std::uint64_t word, char c) {
-  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-  return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
-
-// Offset of the first byte flagged by bytes_equal.
-std::size_t first_hit(std::uint64_t hits) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return static_cast<std::size_t>(std::countr_zero(hits) / 8);
-  } else {
-    return static_cast<std::size_t>(std::countl_zero(hits) / 8);
-  }
-}
-
-std::uint64_t load(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
-}
-
-// The first comma or LF at or after `from`. Fields are short, but a batch
-// has millions of them.
-std::size_t find_separator(std::string_view s, std::size_t from) {
-  const char* p = s.data() + from;
-  const char* const end = s.data() + s.size();
-  for (; end - p >= 8; p += 8) {
-    const std::uint64_t word = load(p);
-    const std::uint64_t hits = bytes_equal(word, ',') | bytes_equal(word, '\n');
-    if (hits) return static_cast<std::size_t>(p - s.data()) + first_hit(hits);
-  }
-  for (; p < end; ++p) {
-    if (*p == ',' || *p == '\n') return static_cast<std::size_t>(p - s.data());
-  }
-  return std::string_view::npos;
-}
+// The first comma or LF at or after `from`.
+std::size_t find_separator(std::string_view s, std::size_t from) { return byte_scan::find_any<',', '\n'>(s, from); }
 
 bool needs_quotes(std::string_view field) {
   // A leading U+FEFF would be taken for a byte order mark if the field
   // started the output.
-  if (field.starts_with(kBom)) return true;
-  const char* p = field.data();
-  const char* const end = p + field.size();
-  for (; end - p >= 8; p += 8) {
-    const std::uint64_t word = load(p);
-    if (bytes_equal(word, ',') | bytes_equal(word, '"') | bytes_equal(word, '\r') | bytes_equal(word, '\n')) {
-      return true;
-    }
-  }
-  for (; p < end; ++p) {
-    if (*p == ',' || *p == '"' || *p == '\r' || *p == '\n') return true;
-  }
-  return false;
+  return field.starts_with(kBom) || byte_scan::find_any<',', '"', '\r', '\n'>(field) != std::string_view::npos;
 }
 
 }  // namespace
