@@ -99,12 +99,15 @@ void BM_IndexLookup(benchmark::State& state) {
   const auto source = open_data_file(file.path);
   ByteStream stream(*source);
   const FirstMatchIndex index = FirstMatchIndex::build(stream);
+  // A million keys, so that the lookups meet the index as a batch does:
+  // spread over all of it, not a few thousand entries kept in cache.
+  constexpr std::size_t kKeys = 1 << 20;
   std::mt19937 rng(1);
-  std::vector<std::int32_t> keys(4096);
+  std::vector<std::int32_t> keys(kKeys);
   for (auto& key : keys) key = file.covered_keys[rng() % file.covered_keys.size()];
   std::size_t i = 0;
   for (auto _ : state) {
-    const FirstMatchIndex::Hit hit = index.find(keys[i++ & 4095]);
+    const FirstMatchIndex::Hit hit = index.find(keys[i++ & (kKeys - 1)]);
     benchmark::DoNotOptimize(hit.region);
   }
   state.SetItemsProcessed(state.iterations());
