@@ -1,5 +1,6 @@
 #include "row_answerer.h"
 
+#include "byte_scan.h"
 #include "number_normalizer.h"
 
 namespace pevro::cli {
@@ -9,12 +10,12 @@ namespace {
 // quotes anywhere (so no field was quoted, and none holds a comma or LF),
 // no CR, and no U+FEFF that would have to be quoted at the start.
 bool writes_as_is(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) return false;
-  for (const char c : text) {
-    if (c == '"' || c == '\r') return false;
-  }
-  return true;
+  return !text.starts_with("\xEF\xBB\xBF") && byte_scan::find_any<'"', '\r'>(text) == std::string_view::npos;
 }
+
+// Where a message's row comes from: "stdin:LINE: ", or nothing for a
+// number given on the command line.
+std::string location(std::size_t line) { return line > 0 ? "stdin:" + std::to_string(line) + ": " : ""; }
 
 }  // namespace
 
@@ -44,8 +45,8 @@ void RowAnswerer::print(PrintedRow& row, std::string& out, std::string& diagnost
 void RowAnswerer::note_late_switch(std::size_t line, std::string& diagnostics) {
   if (!decoder_.late_switch) return;
   decoder_.late_switch = false;
-  diagnostics += "pevro-lookup: stdin:" + std::to_string(line) +
-                 ": not valid UTF-8; this row and the rest are read as GB18030, the rows before it as UTF-8 "
+  diagnostics += "pevro-lookup: " + location(line) +
+                 "not valid UTF-8; this row and the rest are read as GB18030, the rows before it as UTF-8 "
                  "(--encoding gbk reads every row as GB18030)\n";
 }
 
@@ -107,7 +108,7 @@ const std::vector<std::string_view>& RowAnswerer::copy_header(const CsvRecord& r
   note_late_switch(record.line, diagnostics);
   // A header is never looked up; a fault in it is still worth a word.
   if (!record.problem.empty() || !problem.empty()) {
-    diagnostics += "pevro-lookup: stdin:" + std::to_string(record.line) + ": header: ";
+    diagnostics += "pevro-lookup: " + location(record.line) + "header: ";
     diagnostics += record.problem.empty() ? problem : record.problem;
     diagnostics += '\n';
     any_refused_ = true;
