@@ -12,6 +12,7 @@
 #include "csv_reader.h"
 #include "data_search.h"
 #include "fd_source.h"
+#include "io_failure.h"
 #include "batch_lookup.h"
 #include "line_input.h"
 #include "options.h"
@@ -58,10 +59,17 @@ int run(const pevro::cli::Options& options) {
   const pevro::BatchLookup lookup(files);
   pevro::cli::BlockOutput out(STDOUT_FILENO);
   pevro::cli::BlockOutput diagnostics(STDERR_FILENO);
-  if (!files.places_tried().empty()) {
-    // Said once, not per query: every query of the run has the same answer.
+  // Said once, not per query: the rows' own messages cannot name the file.
+  if (!files.found()) {
     diagnostics.buffer() += "pevro-lookup: no data file; looked for:\n";
     for (const std::string& place : files.places_tried()) diagnostics.buffer() += "  " + place + "\n";
+  } else if (files.open_failure()) {
+    diagnostics.buffer() += "pevro-lookup: cannot open the data file " + *files.found() + ": " +
+                            pevro::error_display_text(*files.open_failure()) + "\n";
+  } else if (const pevro::IoFailure* failure = lookup.index().tail_failure()) {
+    diagnostics.buffer() += "pevro-lookup: the data file " + *files.found() + " cannot be read after record " +
+                            std::to_string(lookup.index().record_count()) + " (" + failure->what() +
+                            "); numbers that no earlier record covers answer io_error\n";
   }
 
   const pevro::cli::RowSettings settings{

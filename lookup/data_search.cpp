@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "data_file.h"
+#include "io_failure.h"
 
 namespace pevro {
 namespace {
@@ -36,6 +37,11 @@ DataSearchPlaces data_search_places(std::optional<std::string> named_file) {
 SearchingDataFileSystem::SearchingDataFileSystem(DataSearchPlaces places) : places_(std::move(places)) {}
 
 std::optional<std::string> SearchingDataFileSystem::find_data_file() {
+  found_ = search();
+  return found_;
+}
+
+std::optional<std::string> SearchingDataFileSystem::search() {
   tried_.clear();
   const auto named = [&](const std::string& path, const char* origin) -> std::optional<std::string> {
     if (is_regular_file_path(path)) return path;
@@ -60,7 +66,13 @@ std::optional<std::string> SearchingDataFileSystem::find_data_file() {
 }
 
 std::unique_ptr<ByteSource> SearchingDataFileSystem::open(const std::string& path) {
-  return open_data_file(path);
+  open_failure_.reset();
+  try {
+    return open_data_file(path);
+  } catch (const IoFailure& failure) {
+    open_failure_ = failure.what();
+    throw;
+  }
 }
 
 }  // namespace pevro

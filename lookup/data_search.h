@@ -44,10 +44,18 @@ class SearchingDataFileSystem final : public DataFileSystem {
   // ("pevro.dat in /home/me (any case)"); empty after a search that found
   // the file.
   const std::vector<std::string>& places_tried() const { return tried_; }
+  // The file the last search found, if any.
+  const std::optional<std::string>& found() const { return found_; }
+  // Why the last open failed (the failure's own message), if it did.
+  const std::optional<std::string>& open_failure() const { return open_failure_; }
 
  private:
+  std::optional<std::string> search();
+
   DataSearchPlaces places_;
   std::vector<std::string> tried_;
+  std::optional<std::string> found_;
+  std::optional<std::string> open_failure_;
 };
 
 }  // namespace pevro

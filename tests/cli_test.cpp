@@ -84,6 +84,10 @@ TEST(CliTest, JsonGivesEveryOutcome) {
             "{\"input\":\"13912345678\",\"outcome\":\"io_error\",\"code\":106,"
             "\"message\":\"Invalid numeric input.\"}\n");
   EXPECT_EQ(malformed.status, 1);
+  // The rows' messages cannot name the file; one line before them does.
+  EXPECT_EQ(malformed.err,
+            "pevro-lookup: the data file bad.dat cannot be read after record 0 (Invalid numeric input); numbers "
+            "that no earlier record covers answer io_error\npevro-lookup: 13912345678: Invalid numeric input.\n");
 }
 
 TEST(CliTest, ReadsOneQueryPerLineFromStandardInput) {
