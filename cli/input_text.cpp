@@ -89,7 +89,7 @@ std::string_view InputDecoder::decode(const std::vector<std::string_view>& raw, 
     late_switch = saw_non_ascii_;
     return decode_gb18030(raw, text);
   }
-  sanitized(raw, text);
+  sanitized(raw, text, false);
   return kNotUtf8;
 }
 
@@ -122,7 +122,7 @@ std::string_view InputDecoder::decode_gb18030(const std::vector<std::string_view
         refusal_ += " (byte " + std::to_string(bad + 1) + " of field " + std::to_string(i + 1) +
                     ") is neither UTF-8 nor GB18030";
       }
-      sanitized(raw, text);
+      sanitized(raw, text, true);
       return refusal_;
     }
     ends_.push_back(storage_.size());
@@ -131,12 +131,12 @@ std::string_view InputDecoder::decode_gb18030(const std::vector<std::string_view
   return {};
 }
 
-void InputDecoder::sanitized(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text) {
+void InputDecoder::sanitized(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text,
+                             bool as_gbk) {
   storage_.clear();
   ends_.clear();
   for (const std::string_view field : raw) {
-    storage_ += encoding_ == InputEncoding::kUtf8 || encoding_ == InputEncoding::kAsTyped ? sanitize_utf8(field)
-                                                                                          : gbk_to_utf8(field);
+    storage_ += as_gbk ? gbk_to_utf8(field) : sanitize_utf8(field);
     ends_.push_back(storage_.size());
   }
   views_of_storage(text);

@@ -38,7 +38,8 @@ class InputDecoder {
 
  private:
   std::string_view decode_gb18030(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text);
-  void sanitized(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text);
+  // The fields with U+FFFD for what does not decode, for a refused row's echo.
+  void sanitized(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text, bool as_gbk);
   void views_of_storage(std::vector<std::string_view>& text) const;
 
   InputEncoding encoding_;
