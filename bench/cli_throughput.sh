@@ -46,14 +46,18 @@ python3 - times.json <<'PY'
 import json, sys
 t = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 def ms(name): return 1000 * t[name]["mean"]
+def cpu(name): return 1000 * (t[name]["user"] + t[name]["system"])
 rows = [("1,000,000 numbers, TSV out", "tsv", "wc_tsv", 8),
         ("1,000,000 numbers, JSON out", "json", "wc_tsv", None),
         ("1,000,000 CSV rows, --csv --column 2", "csv", "wc_csv", 15)]
-print(f"{'input':40} {'pevro-lookup':>13} {'wc -l':>9} {'ratio':>7}  goal")
+# Wall time is what the goals speak of; on a busy machine the CPU time
+# (user + system) of each side is the steadier comparison.
+print(f"{'input':38} {'pevro-lookup':>12} {'wc -l':>8} {'ratio':>7}  {'CPU ratio':>9}  goal")
 for label, name, base, goal in rows:
     ratio = ms(name) / ms(base)
+    cpu_ratio = cpu(name) / cpu(base)
     verdict = "" if goal is None else f"at most {goal}x: " + ("met" if ratio <= goal else "NOT MET")
-    print(f"{label:40} {ms(name):10.1f} ms {ms(base):6.1f} ms {ratio:6.1f}x  {verdict}")
+    print(f"{label:38} {ms(name):9.1f} ms {ms(base):5.1f} ms {ratio:6.1f}x  {cpu_ratio:8.1f}x  {verdict}")
 PY
 
 echo
