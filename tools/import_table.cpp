@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <set>
+#include <map>
 #include <unordered_map>
 
 #include "gbk_text.h"
@@ -157,9 +157,61 @@ bool names_columns(const std::vector<Cell>& cells) {
 bool is_prefix(std::string_view f) { return f.size() == 7 && all_digits(f) && f[0] != '0'; }
 
 struct Row {
-  std::int32_t prefix;
+  std::int32_t low;
+  std::int32_t high;
   std::uint32_t region;
   std::uint64_t line;
+};
+
+// The prefixes rows have claimed so far, as disjoint runs, each with the
+// region and line of the row that claimed it. Rows come in line order, so
+// the first row to give a prefix holds it; ranges are never expanded into
+// single prefixes, so one row of 1000000..9999999 costs one run.
+class Claims {
+ public:
+  struct Conflict {
+    std::int32_t prefix;
+    std::uint64_t line;
+  };
+
+  // The first prefix of the row that an earlier row holds with another
+  // region, if any; otherwise claims the row's free prefixes.
+  std::optional<Conflict> claim(const Row& row) {
+    auto it = runs_.upper_bound(row.low);
+    if (it != runs_.begin() && std::prev(it)->second.high >= row.low) --it;
+    for (auto o = it; o != runs_.end() && o->first <= row.high; ++o)
+      if (o->second.region != row.region) return Conflict{std::max(o->first, row.low), o->second.line};
+    std::int64_t next = row.low;  // first prefix not yet looked at
+    std::vector<std::pair<std::int32_t, std::int32_t>> gaps;
+    for (auto o = it; o != runs_.end() && o->first <= row.high; ++o) {
+      if (o->first > next) gaps.emplace_back(static_cast<std::int32_t>(next), o->first - 1);
+      next = std::int64_t{o->second.high} + 1;
+    }
+    if (next <= row.high) gaps.emplace_back(static_cast<std::int32_t>(next), row.high);
+    for (const auto& [low, high] : gaps) runs_.emplace(low, Run{high, row.region, row.line});
+    return std::nullopt;
+  }
+
+  // The runs in prefix order, neighbours of one region joined.
+  std::vector<RangeLine> ranges() const {
+    std::vector<RangeLine> out;
+    for (const auto& [low, run] : runs_) {
+      if (!out.empty() && out.back().region == run.region && std::int64_t{out.back().high} + 1 == low) {
+        out.back().high = run.high;
+      } else {
+        out.push_back(RangeLine{low, run.high, run.region});
+      }
+    }
+    return out;
+  }
+
+ private:
+  struct Run {
+    std::int32_t high;
+    std::uint32_t region;
+    std::uint64_t line;
+  };
+  std::map<std::int32_t, Run> runs_;
 };
 
 // What one data row says, or why it cannot be used.
@@ -340,40 +392,22 @@ ImportResult import_table(std::string_view text, const std::optional<std::vector
     std::string region = region_text(row.text[0], row.text[1], row.text[2], row.text[3]);
     auto [it, inserted] = region_ids.try_emplace(std::move(region), static_cast<std::uint32_t>(result.regions.size()));
     if (inserted) result.regions.push_back(it->first);
-    for (std::int64_t p = row.low; p <= row.high; ++p)
-      rows.push_back(Row{static_cast<std::int32_t>(p), it->second, number});
+    rows.push_back(Row{row.low, row.high, it->second, number});
   }
 
-  // Sorting by prefix, then line, puts a repeated prefix right behind its
-  // first occurrence, which is the one that counts. A later row that gives
-  // it other fields is left out whole, and leaving it out may make another
-  // row the first for some prefix, so the pass runs until nothing changes.
-  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-    return a.prefix != b.prefix ? a.prefix < b.prefix : a.line < b.line;
-  });
-  std::vector<PrefixRegion> unique;
-  std::set<std::uint64_t> conflicting;
-  for (bool changed = true; changed;) {
-    changed = false;
-    unique.clear();
-    std::uint64_t first_line = 0;
-    for (const Row& row : rows) {
-      if (conflicting.count(row.line) != 0) continue;
-      if (!unique.empty() && unique.back().prefix == row.prefix) {
-        if (unique.back().region != row.region) {
-          conflicting.insert(row.line);
-          problem(row.line, "prefix " + std::to_string(row.prefix) + " was already given on line " +
-                                std::to_string(first_line) + " with other fields");
-          changed = true;
-        }
-        continue;
-      }
-      unique.push_back(PrefixRegion{row.prefix, row.region});
-      first_line = row.line;
+  // In line order the first row to give a prefix holds it. A later row that
+  // gives a held prefix other fields is left out whole, and holds nothing.
+  Claims claims;
+  std::uint64_t conflicting = 0;
+  for (const Row& row : rows) {
+    if (std::optional<Claims::Conflict> c = claims.claim(row)) {
+      ++conflicting;
+      problem(row.line, "prefix " + std::to_string(c->prefix) + " was already given on line " +
+                            std::to_string(c->line) + " with other fields");
     }
   }
-  result.used = usable_rows - conflicting.size();
-  result.ranges = merge_ranges(unique);
+  result.used = usable_rows - conflicting;
+  result.ranges = claims.ranges();
   std::stable_sort(result.problems.begin(), result.problems.end(),
                    [](const ImportProblem& a, const ImportProblem& b) { return a.line < b.line; });
   return result;

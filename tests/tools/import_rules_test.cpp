@@ -62,6 +62,15 @@ TEST(ImportRules, Table) {
        "low,high,province,city,area_code,card_type\n1380000,1380009,北京,北京,010,中国移动\n"
        "1380009,1380019,上海,上海,021,中国移动\n",
        {"1380000 1380009 " + kBeijing}, {"3:0 prefix 1380009 was alre"}},
+      {"a row left out holds nothing: a later row may give its prefixes",
+       "low,high,province,city,area_code,card_type\n1380000,1380000,北京,北京,010,中国移动\n"
+       "1380000,1380001,上海,上海,021,中国移动\n1380001,1380001,广东,深圳,0755,中国移动\n",
+       {"1380000 1380000 " + kBeijing, "1380001 1380001 广东 深圳 0755 中国移动"},
+       {"3:0 prefix 1380000 was already given on line 2"}},
+      {"a range over every prefix stays one range",
+       "low,high,province,city,area_code,card_type\n1000000,9999999,未知,未知,未知,中国移动\n"
+       "1380000,1380000,未知,未知,未知,中国移动\n",
+       {"1000000 9999999 未知 未知 未知 中国移动"}, {}},
       {"a character GBK cannot hold, with its column", "1380013,北京,北京,010,中国移动€\n", {},
        {"1:23 card type \"中国移动"}},
       {"area code without its leading zero", "1380013,北京,北京,10,中国移动\n", {}, {"1:15 area code \"10\" has l"}},
