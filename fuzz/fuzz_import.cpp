@@ -1,0 +1,86 @@
+// Any bytes as a table for pevro-data import: whatever is read is either
+// refused row by row (every data row is used or named once) or becomes
+// sorted, disjoint, merged ranges whose texts the data file's GBK holds
+// exactly, and the data file they make, exported, imports to the same ranges.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "export_table.h"
+#include "fuzz_check.h"
+#include "gbk_text.h"
+#include "import_table.h"
+#include "input_text.h"
+
+namespace {
+
+using namespace pevro::tools;
+
+// The four fields are plain: no space, control byte or DEL inside them.
+bool four_plain_fields(const std::string& region) {
+  int spaces = 0;
+  for (std::size_t i = 0; i < region.size(); ++i) {
+    const auto c = static_cast<unsigned char>(region[i]);
+    if (c == ' ') {
+      ++spaces;
+      if (i == 0 || i + 1 == region.size() || region[i + 1] == ' ') return false;
+    } else if (c < 0x20 || c == 0x7F) {
+      return false;
+    }
+  }
+  return spaces == 3;
+}
+
+// The data file import would write, exported again as CSV.
+std::string exported(const ImportResult& r) {
+  std::string file;
+  for (const RangeLine& range : r.ranges) {
+    std::string gbk;
+    pevro::utf8_to_gbk(r.regions[range.region], gbk);
+    file += std::to_string(range.low) + " " + std::to_string(range.high) + " " + gbk + "\r\n";
+  }
+  const ExportResult e = export_table(file);
+  FUZZ_CHECK(e.error.empty() && e.notes.empty());
+  return e.csv;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const InputText input = decode_input(bytes, InputEncoding::kDetect);
+  if (!input.error.empty()) {
+    FUZZ_CHECK(input.read_as_gb18030 && input.error_line >= 1);
+    return 0;
+  }
+  FUZZ_CHECK(pevro::is_valid_utf8(input.utf8));
+  const ImportResult r = import_table(input.utf8, std::nullopt);
+  if (!r.fatal.empty()) return 0;
+  FUZZ_CHECK(r.used + r.problems.size() == r.rows);
+  for (std::size_t i = 1; i < r.problems.size(); ++i) FUZZ_CHECK(r.problems[i - 1].line <= r.problems[i].line);
+
+  for (std::size_t i = 0; i < r.ranges.size(); ++i) {
+    const RangeLine& range = r.ranges[i];
+    FUZZ_CHECK(range.low >= 1000000 && range.low <= range.high && range.high <= 9999999);
+    if (i > 0) {
+      const RangeLine& before = r.ranges[i - 1];
+      FUZZ_CHECK(before.high < range.low);
+      FUZZ_CHECK(!(before.high + 1 == range.low && before.region == range.region));
+    }
+    const std::string& region = r.regions.at(range.region);
+    FUZZ_CHECK(four_plain_fields(region));
+    std::string gbk;
+    FUZZ_CHECK(pevro::utf8_to_gbk(region, gbk));
+    FUZZ_CHECK(pevro::gbk_to_utf8(gbk) == region);
+  }
+
+  const ImportResult again = import_table(exported(r), std::nullopt);
+  FUZZ_CHECK(again.problems.empty() && again.fatal.empty());
+  FUZZ_CHECK(again.ranges.size() == r.ranges.size());
+  for (std::size_t i = 0; i < r.ranges.size(); ++i) {
+    FUZZ_CHECK(again.ranges[i].low == r.ranges[i].low && again.ranges[i].high == r.ranges[i].high);
+    FUZZ_CHECK(again.regions[again.ranges[i].region] == r.regions[r.ranges[i].region]);
+  }
+  return 0;
+}
