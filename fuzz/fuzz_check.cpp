@@ -1,0 +1,63 @@
+// Any bytes as a data file for pevro-data check and export: check counts
+// what it reports, names lines that exist, and never shows a control byte or
+// an invisible character raw in a message; export either stops at a record
+// that does not read or writes valid UTF-8 CSV with one row per record.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "data_check.h"
+#include "export_table.h"
+#include "fuzz_check.h"
+#include "gbk_text.h"
+#include "memory_files.h"
+
+namespace {
+
+using namespace pevro::tools;
+
+class Counting final : public FindingSink {
+ public:
+  explicit Counting(std::uint64_t lines) : lines_(lines) {}
+  void report(const Finding& f) override {
+    ++(f.severity == Finding::Severity::kError ? errors : warnings);
+    FUZZ_CHECK(f.line >= 1 && f.line <= lines_);
+    FUZZ_CHECK(!f.kind.empty() && !f.message.empty());
+    for (const std::string* text : {&f.message, &f.token}) {
+      FUZZ_CHECK(pevro::is_valid_utf8(*text));
+      FUZZ_CHECK(std::none_of(text->begin(), text->end(),
+                              [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }));
+      FUZZ_CHECK(text->find("\xEF\xBB\xBF") == std::string::npos);
+    }
+  }
+  std::uint64_t errors = 0;
+  std::uint64_t warnings = 0;
+
+ private:
+  std::uint64_t lines_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const auto lines = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+
+  pevro::testing::MemorySource records(bytes);
+  pevro::testing::MemorySource raw(bytes);
+  Counting sink(lines);
+  const CheckSummary summary = check_data(records, raw, sink);
+  FUZZ_CHECK(summary.errors == sink.errors && summary.warnings == sink.warnings);
+
+  const ExportResult e = export_table(bytes);
+  FUZZ_CHECK(pevro::is_valid_utf8(e.csv));
+  if (e.error.empty()) {
+    FUZZ_CHECK(e.records == summary.records);
+    FUZZ_CHECK(static_cast<std::uint64_t>(std::count(e.csv.begin(), e.csv.end(), '\n')) >= e.records + 1);
+  } else {
+    FUZZ_CHECK(e.error_line >= 1 && e.error_line <= lines);
+  }
+  return 0;
+}
