@@ -15,7 +15,7 @@
 namespace pevro::tools {
 
 int run_export(const Arguments& arguments) {
-  const Options args = Options::parse(arguments, {"-o", "--output"}, {});
+  const Options args = Options::parse(arguments, {"-o", "--output"}, {"--bom"});
   if (!args.error().empty()) return usage_error(args.error());
   if (args.positional().size() != 1) return usage_error("export takes one data file");
   const std::string& path = args.positional()[0];
@@ -29,7 +29,10 @@ int run_export(const Arguments& arguments) {
     std::cerr << "pevro-data: " << error << "\n";
     return kExitFailed;
   }
-  const ExportResult result = export_table(bytes);
+  ExportResult result = export_table(bytes);
+  // Spreadsheets on Windows read a CSV as UTF-8 only after this mark;
+  // import drops it again.
+  if (args.has("--bom")) result.csv.insert(0, "\xEF\xBB\xBF");
   for (const ExportNote& note : result.notes) std::cerr << path << ":" << note.line << ": " << note.message << "\n";
   if (!result.error.empty()) {
     std::cerr << path << ":" << result.error_line << ": " << result.error << "; nothing written\n";

@@ -63,12 +63,14 @@ const CommandHelp kCommands[] = {
      "A UTF-8 BOM is dropped; provinces written with their suffix (北京市,\n"
      "广西壮族自治区) are written in the short form and counted in the summary.\n"
      "Exit status 1 when nothing was written.\n"},
-    {"export", "pevro-data export [-o FILE] DATAFILE",
+    {"export", "pevro-data export [-o FILE] [--bom] DATAFILE",
      "writes a data file as UTF-8 CSV, one row per record, for editing and import",
      "Writes DATAFILE as UTF-8 CSV (to standard output unless -o is given) with\n"
      "the header low,high,province,city,area_code,card_type and one row per\n"
      "record, in file order. import of that CSV gives back the same file when\n"
      "check --strict passes on it and its records are sorted and merged.\n"
+     "--bom starts the CSV with a UTF-8 byte order mark, which spreadsheets on\n"
+     "Windows need to read it as UTF-8 (import drops it).\n"
      "A record whose text does not decode or is not four fields is exported as\n"
      "the window shows it and named on standard error. Exit status 1, with\n"
      "nothing written, when a record does not read.\n"},

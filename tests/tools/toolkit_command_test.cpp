@@ -102,6 +102,8 @@ TEST(ExportCommand, WritesStandardOutputAndNamesWhatItCannotKeep) {
             "1380000,1380009,北京,北京,010,中国移动\n"
             "1380010,1380010,\"a,b\",\"\"\"q\"\"\",c,d\n"
             "1380011,1380011,A,B,C,\xEF\xBF\xBD\n");
+  testing::Run with_bom = run(data_tool() + "export --bom " + quote(data.string()) + " 2>/dev/null");
+  EXPECT_EQ(with_bom.out, "\xEF\xBB\xBF" + r.out);
   testing::Run notes = run(data_tool() + "export " + quote(data.string()) + " 2>&1 >/dev/null");
   EXPECT_NE(notes.out.find("x.dat:3: its region text does not decode"), std::string::npos) << notes.out;
 
