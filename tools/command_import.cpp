@@ -49,6 +49,9 @@ void print_changes(const std::string& in_path, const InputText& input, const Imp
               << "); read it as GB18030 (--encoding utf-8 reads it as UTF-8)\n";
   else if (input.read_as_gb18030)
     std::cerr << "pevro-data: read " << in_path << " as GB18030\n";
+  if (result.filled_unknown != 0)
+    std::cerr << "pevro-data: " << result.filled_unknown
+              << " entries had an empty province, city or area code; written as 未知\n";
   if (result.shortened_provinces.empty()) return;
   std::uint64_t rows = 0;
   std::string forms;

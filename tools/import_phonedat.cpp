@@ -29,6 +29,7 @@ ImportResult import_phonedat(const PhoneDat& dat) {
       result.problems.push_back(ImportProblem{i, "prefix " + std::to_string(e.prefix) + ": " + why});
       continue;
     }
+    if (e.province.empty() || e.city.empty() || e.area_code.empty()) ++result.filled_unknown;
     if (std::optional<std::string> short_form = province_short_form(text[0])) {
       ++result.shortened_provinces[text[0]];
       text[0] = *short_form;

@@ -45,6 +45,8 @@ struct ImportResult {
   // Province names written with their suffix, and how many rows had each
   // ("北京市" -> 3); they are written in the short form.
   std::map<std::string, std::uint64_t> shortened_provinces;
+  // Rows whose empty place fields were written as "未知" (phone.dat only).
+  std::uint64_t filled_unknown = 0;
 };
 
 // The first row is a header only when it names columns (English or Chinese

@@ -57,6 +57,7 @@ TEST(PhoneDat, GoodFileBecomesMergedRanges) {
                              "1920001 1920001 广西 南宁 0771 中国广电虚拟运营商",
                          }));
   EXPECT_EQ(r.shortened_provinces.at("广西壮族自治区"), 1u);
+  EXPECT_EQ(r.filled_unknown, 1u);
 }
 
 void put32(std::string& bytes, std::size_t at, std::uint32_t v) {
