@@ -1,5 +1,6 @@
-// What every subcommand shares: the usage text, the usage error, and opening
-// a data file the way a query opens it.
+// What every subcommand shares: the usage error, messages for I/O
+// failures, reading a file whole, and opening a data file the way a query
+// opens it.
 #pragma once
 
 #include <chrono>
@@ -10,10 +11,6 @@
 #include "byte_source.h"
 
 namespace pevro::tools {
-
-// The overview of all subcommands, and the full help of one.
-extern const std::string kUsage;
-std::optional<std::string> command_help(const std::string& command);
 
 // Prints "pevro-data: MESSAGE" and the usage to standard error; returns the
 // usage exit status.

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <map>
 #include <unordered_map>
 
+#include "csv_line.h"
 #include "gbk_text.h"
+#include "prefix_claims.h"
 #include "province_names.h"
 #include "text_util.h"
 
@@ -67,58 +68,6 @@ std::string missing_columns(const std::vector<Column>& order) {
   return missing;
 }
 
-struct Cell {
-  std::string text;
-  std::size_t start = 0;  // byte offset of text[0] in the line
-};
-
-// One CSV line: fields split at commas, a field in double quotes may hold
-// commas and "" for a quote. Fields spanning lines are not supported.
-bool split_csv(std::string_view line, std::vector<Cell>& fields) {
-  fields.clear();
-  std::size_t i = 0;
-  for (;;) {
-    Cell cell;
-    while (i < line.size() && line[i] == ' ') ++i;
-    if (i < line.size() && line[i] == '"') {
-      ++i;
-      cell.start = i;
-      for (;;) {
-        if (i >= line.size()) return false;  // unterminated quote
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            cell.text += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        cell.text += line[i++];
-      }
-      while (i < line.size() && line[i] == ' ') ++i;
-      if (i < line.size() && line[i] != ',') return false;
-    } else {
-      cell.start = i;
-      while (i < line.size() && line[i] != ',') cell.text += line[i++];
-    }
-    fields.push_back(std::move(cell));
-    if (i >= line.size()) return true;
-    ++i;  // the comma
-  }
-}
-
-void split_tsv(std::string_view line, std::vector<Cell>& fields) {
-  fields.clear();
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t tab = line.find('\t', start);
-    fields.push_back(Cell{std::string(line.substr(start, tab - start)), start});
-    if (tab == std::string_view::npos) return;
-    start = tab + 1;
-  }
-}
-
 const char* column_label(Column c) {
   switch (c) {
     case Column::kPrefix: return "prefix";
@@ -155,64 +104,6 @@ bool names_columns(const std::vector<Cell>& cells) {
 }
 
 bool is_prefix(std::string_view f) { return f.size() == 7 && all_digits(f) && f[0] != '0'; }
-
-struct Row {
-  std::int32_t low;
-  std::int32_t high;
-  std::uint32_t region;
-  std::uint64_t line;
-};
-
-// The prefixes rows have claimed so far, as disjoint runs, each with the
-// region and line of the row that claimed it. Rows come in line order, so
-// the first row to give a prefix holds it; ranges are never expanded into
-// single prefixes, so one row of 1000000..9999999 costs one run.
-class Claims {
- public:
-  struct Conflict {
-    std::int32_t prefix;
-    std::uint64_t line;
-  };
-
-  // The first prefix of the row that an earlier row holds with another
-  // region, if any; otherwise claims the row's free prefixes.
-  std::optional<Conflict> claim(const Row& row) {
-    auto it = runs_.upper_bound(row.low);
-    if (it != runs_.begin() && std::prev(it)->second.high >= row.low) --it;
-    for (auto o = it; o != runs_.end() && o->first <= row.high; ++o)
-      if (o->second.region != row.region) return Conflict{std::max(o->first, row.low), o->second.line};
-    std::int64_t next = row.low;  // first prefix not yet looked at
-    std::vector<std::pair<std::int32_t, std::int32_t>> gaps;
-    for (auto o = it; o != runs_.end() && o->first <= row.high; ++o) {
-      if (o->first > next) gaps.emplace_back(static_cast<std::int32_t>(next), o->first - 1);
-      next = std::int64_t{o->second.high} + 1;
-    }
-    if (next <= row.high) gaps.emplace_back(static_cast<std::int32_t>(next), row.high);
-    for (const auto& [low, high] : gaps) runs_.emplace(low, Run{high, row.region, row.line});
-    return std::nullopt;
-  }
-
-  // The runs in prefix order, neighbours of one region joined.
-  std::vector<RangeLine> ranges() const {
-    std::vector<RangeLine> out;
-    for (const auto& [low, run] : runs_) {
-      if (!out.empty() && out.back().region == run.region && std::int64_t{out.back().high} + 1 == low) {
-        out.back().high = run.high;
-      } else {
-        out.push_back(RangeLine{low, run.high, run.region});
-      }
-    }
-    return out;
-  }
-
- private:
-  struct Run {
-    std::int32_t high;
-    std::uint32_t region;
-    std::uint64_t line;
-  };
-  std::map<std::int32_t, Run> runs_;
-};
 
 // What one data row says, or why it cannot be used.
 struct ParsedRow {
@@ -326,7 +217,7 @@ ImportResult import_table(std::istream& in, const std::optional<std::vector<Colu
 ImportResult import_table(std::string_view text, const std::optional<std::vector<Column>>& given_order) {
   ImportResult result;
   std::vector<Column> order = given_order.value_or(kDefaultOrder);
-  std::vector<Row> rows;
+  std::vector<TableRow> rows;
   std::unordered_map<std::string, std::uint32_t> region_ids;
   std::vector<Cell> fields;
   bool first = true;
@@ -392,14 +283,14 @@ ImportResult import_table(std::string_view text, const std::optional<std::vector
     std::string region = region_text(row.text[0], row.text[1], row.text[2], row.text[3]);
     auto [it, inserted] = region_ids.try_emplace(std::move(region), static_cast<std::uint32_t>(result.regions.size()));
     if (inserted) result.regions.push_back(it->first);
-    rows.push_back(Row{row.low, row.high, it->second, number});
+    rows.push_back(TableRow{row.low, row.high, it->second, number});
   }
 
   // In line order the first row to give a prefix holds it. A later row that
   // gives a held prefix other fields is left out whole, and holds nothing.
   Claims claims;
   std::uint64_t conflicting = 0;
-  for (const Row& row : rows) {
+  for (const TableRow& row : rows) {
     if (std::optional<Claims::Conflict> c = claims.claim(row)) {
       ++conflicting;
       problem(row.line, "prefix " + std::to_string(c->prefix) + " was already given on line " +

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "command_help.h"
 #include "command_support.h"
 #include "commands.h"
 #include "pevro_version.h"
