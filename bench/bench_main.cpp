@@ -164,10 +164,10 @@ void BM_BatchAnswerTsv(benchmark::State& state) {
     cli::RowAnswerer answerer(setup.lookup, cli::RowSettings{});
     out_bytes = 0;
     std::size_t line = 0;
-    for (std::size_t pos = 0; pos < input.size();) {
-      const std::size_t end = input.find('\n', pos);
-      answerer.answer_line(std::string_view(input).substr(pos, end - pos), ++line, out, diagnostics);
-      pos = end + 1;
+    // As pevro-lookup takes standard input's lines, a block at a time.
+    std::string_view lines = input;
+    while (!lines.empty()) {
+      answerer.answer_lines(lines, line, out, diagnostics, kOutputBlock);
       if (out.size() >= kOutputBlock) {
         out_bytes += out.size();
         out.clear();

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "batch_lookup.h"
-#include "batch_lookup.h"
 #include "first_match_index.h"
 
 namespace pevro::cli {
@@ -60,6 +59,29 @@ class AnswerPrinter {
     row.input = input;
     row.answer = answer;
     print(row, out, diagnostics);
+  }
+
+  // The common row of the line formats, printed with no checks: an input of
+  // ASCII digits only, which every format echoes as it stands, answered
+  // found or not found. Returns false, printing nothing, for any other
+  // answer, which print() then takes.
+  bool print_digits(std::string_view digits, const BatchAnswer& answer, std::string& out) const {
+    if (answer.failed() || (answer.outcome != QueryOutcome::kFound && answer.outcome != QueryOutcome::kNotFound)) {
+      return false;
+    }
+    const std::string& columns = answer.outcome == QueryOutcome::kFound ? found_[answer.region] : not_found_;
+    if (format_ == Format::kJson) {
+      out += "{\"input\":\"";
+      out += digits;
+      out += '"';
+      out += columns;
+      out += "}\n";
+    } else {
+      out += digits;
+      out += columns;
+      out += '\n';
+    }
+    return true;
   }
 
   // CSV: the header row copied, with the answer's column names appended.

@@ -53,4 +53,23 @@ std::size_t find_any(std::string_view s, std::size_t from = 0) {
   return std::string_view::npos;
 }
 
+// Whether `s` is ASCII digits only (true when empty).
+inline bool all_digits(std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  for (; end - p >= 8; p += 8) {
+    // Each byte's high nibble must be 3, and adding 6 to its low nibble must
+    // not carry into the high one.
+    const std::uint64_t word = load(p);
+    if (((word & 0xF0F0F0F0F0F0F0F0u) | (((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) !=
+        0x3333333333333333u) {
+      return false;
+    }
+  }
+  for (; p < end; ++p) {
+    if (*p < '0' || *p > '9') return false;
+  }
+  return true;
+}
+
 }  // namespace pevro::cli::byte_scan

@@ -1,5 +1,6 @@
 #include "line_input.h"
 
+#include <string.h>  // memrchr
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,16 @@ bool LineInput::fill() {
     if (n == 0) eof_ = true;
     return n > 0;
   }
+}
+
+bool LineInput::next_lines(std::string_view& lines) {
+  if (pos_ == end_ && (eof_ || !fill())) return false;
+  const char* const start = block_.data() + pos_;
+  const void* last_lf = ::memrchr(start, '\n', end_ - pos_);
+  if (!last_lf) return false;
+  lines = std::string_view(start, static_cast<std::size_t>(static_cast<const char*>(last_lf) - start) + 1);
+  pos_ += lines.size();
+  return true;
 }
 
 bool LineInput::next(std::string_view& line) {

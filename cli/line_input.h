@@ -15,6 +15,11 @@ class LineInput {
   // The next line, valid until the next call; false at the end of the input.
   // Throws std::system_error when reading fails.
   bool next(std::string_view& line);
+  // The whole lines that lie in the current block, LFs included, valid
+  // until the next call; false when the block holds no LF after the current
+  // position (a line longer than the rest of the block, or the end), which
+  // next() then reads. Batches take their lines this way, a block at a time.
+  bool next_lines(std::string_view& lines);
 
  private:
   bool fill();

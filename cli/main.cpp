@@ -113,11 +113,22 @@ int run(const pevro::cli::Options& options) {
     }
   } else {
     pevro::cli::LineInput input(STDIN_FILENO);
-    std::string_view line;
+    std::string_view lines, line;
     std::size_t line_number = 0;
-    while (writing && input.next(line)) {
-      answerer.answer_line(line, ++line_number, out.buffer(), diagnostics.buffer());
-      writing = row_done();
+    while (writing) {
+      if (input.next_lines(lines)) {
+        // The rows' output is written at the same points as row by row.
+        while (writing && !lines.empty()) {
+          answerer.answer_lines(lines, line_number, out.buffer(), diagnostics.buffer(),
+                                pevro::cli::BlockOutput::kFlushAt);
+          writing = row_done();
+        }
+      } else if (input.next(line)) {
+        answerer.answer_line(line, ++line_number, out.buffer(), diagnostics.buffer());
+        writing = row_done();
+      } else {
+        break;
+      }
     }
   }
   if (writing) out.flush();

@@ -74,6 +74,53 @@ void RowAnswerer::answer_line(std::string_view query_text, std::size_t line, std
   print(row, out, diagnostics);
 }
 
+void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number, std::string& out,
+                               std::string& diagnostics, std::size_t flush_at) {
+  // Rows are taken a group at a time: first each row's key is read and its
+  // index entry asked for, then the rows are answered, by which time most
+  // entries have arrived. A row of digits alone needs no UTF-8 check and no
+  // escaping in the line formats; anything else goes the long way.
+  constexpr std::size_t kGroup = 32;
+  struct Row {
+    std::string_view text;
+    std::int32_t key;  // -1 for a row that goes the long way
+    std::size_t end;   // offset in `lines` just past the row's LF
+  };
+  Row rows[kGroup];
+  const bool digits_pass = settings_.format != Format::kCsv && settings_.encoding == InputEncoding::kAsTyped &&
+                           !settings_.normalize;
+  while (!lines.empty()) {
+    std::size_t count = 0;
+    for (std::size_t pos = 0; count < kGroup && pos < lines.size(); ++count) {
+      const std::size_t lf = lines.find('\n', pos);
+      std::string_view text = lines.substr(pos, lf - pos);
+      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+      pos = lf + 1;
+      std::int32_t key = -1;
+      if (digits_pass && byte_scan::all_digits(text)) {
+        const TypedNumber number = read_typed_number(text);
+        if (number.accepted) {
+          key = number.key;
+          lookup_.prefetch(key);
+        }
+      }
+      rows[count] = {text, key, pos};
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const Row& row = rows[i];
+      ++line_number;
+      if (row.key < 0 || !printer_.print_digits(row.text, lookup_.answer_key(row.key), out)) {
+        answer_line(row.text, line_number, out, diagnostics);
+      }
+      if (out.size() >= flush_at || diagnostics.size() >= flush_at) {
+        lines.remove_prefix(row.end);
+        return;
+      }
+    }
+    lines.remove_prefix(rows[count - 1].end);
+  }
+}
+
 void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std::string& out,
                                 std::string& diagnostics) {
   const std::string_view problem = decoder_.decode(record.fields, record.text, text_);

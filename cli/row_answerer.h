@@ -29,6 +29,14 @@ class RowAnswerer {
   // line (`line` 0) or a line of standard input. In CSV output, the query
   // stands as a row of one field.
   void answer_line(std::string_view query, std::size_t line, std::string& out, std::string& diagnostics);
+  // Answers the lines at the front of `lines` (each ending in LF, which is
+  // not part of the query, nor is a CR before it) as answer_line would, the
+  // first being line `line_number` + 1, and takes them off; `line_number`
+  // counts them. Stops early, after the row that brings `out` or
+  // `diagnostics` to `flush_at` bytes, so that a caller can write them out
+  // at the same points as when answering line by line.
+  void answer_lines(std::string_view& lines, std::size_t& line_number, std::string& out, std::string& diagnostics,
+                    std::size_t flush_at);
   // A CSV row whose query is in field `column` (counting from 0).
   void answer_record(const CsvRecord& record, std::size_t column, std::string& out, std::string& diagnostics);
   // The CSV header: decoded, copied to `out` with the answer's column names

@@ -28,28 +28,12 @@ BatchLookup::BatchLookup(DataFileSystem& files) {
   }
 }
 
-BatchAnswer BatchLookup::answer(std::string_view input) const {
+BatchAnswer BatchLookup::unloaded_answer() const {
   BatchAnswer answer;
-  const TypedNumber number = read_typed_number(input);
-  if (!number.accepted) return answer;
-  switch (state_) {
-    case State::kMissing:
-      answer.outcome = QueryOutcome::kDataFileMissing;
-      return answer;
-    case State::kOpenFailed:
-      answer.failure = &*open_failure_;
-      return answer;
-    case State::kLoaded:
-      break;
-  }
-  const FirstMatchIndex::Hit hit = index_.find(number.key);
-  if (hit.region != FirstMatchIndex::kNoRegion) {
-    answer.outcome = QueryOutcome::kFound;
-    answer.region = hit.region;
-  } else if (hit.failure) {
-    answer.failure = hit.failure;
+  if (state_ == State::kMissing) {
+    answer.outcome = QueryOutcome::kDataFileMissing;
   } else {
-    answer.outcome = QueryOutcome::kNotFound;
+    answer.failure = &*open_failure_;
   }
   return answer;
 }

@@ -30,11 +30,33 @@ struct BatchAnswer {
 class BatchLookup {
  public:
   explicit BatchLookup(DataFileSystem& files);
-  BatchAnswer answer(std::string_view input) const;
+  BatchAnswer answer(std::string_view input) const {
+    const TypedNumber number = read_typed_number(input);
+    return number.accepted ? answer_key(number.key) : BatchAnswer{};
+  }
+  // The answer for a typed number that read_typed_number accepted with `key`.
+  BatchAnswer answer_key(std::int32_t key) const {
+    if (state_ != State::kLoaded) return unloaded_answer();
+    const FirstMatchIndex::Hit hit = index_.find(key);
+    BatchAnswer answer;
+    if (hit.region != FirstMatchIndex::kNoRegion) {
+      answer.outcome = QueryOutcome::kFound;
+      answer.region = hit.region;
+    } else if (hit.failure) {
+      answer.failure = hit.failure;
+    } else {
+      answer.outcome = QueryOutcome::kNotFound;
+    }
+    return answer;
+  }
+  // See FirstMatchIndex::prefetch (and why it is always inlined).
+  [[gnu::always_inline]] void prefetch(std::int32_t key) const { index_.prefetch(key); }
   const FirstMatchIndex& index() const { return index_; }
 
  private:
   enum class State { kLoaded, kMissing, kOpenFailed };
+  BatchAnswer unloaded_answer() const;
+
   State state_ = State::kMissing;
   std::optional<IoFailure> open_failure_;
   FirstMatchIndex index_;

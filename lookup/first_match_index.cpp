@@ -247,22 +247,4 @@ std::uint32_t FirstMatchIndex::search(std::int32_t key) const {
   return key <= base->end ? base->region : kNoRegion;
 }
 
-FirstMatchIndex::Hit FirstMatchIndex::find(std::int32_t key) const {
-  // Keys below the table wrap round to large offsets and miss it too.
-  const auto offset = static_cast<std::uint64_t>(static_cast<std::int64_t>(key) - table_first_);
-  std::uint32_t region;
-  if (offset < table_size_) {
-    if (!narrow_table_.empty()) {
-      const std::uint16_t entry = narrow_table_[offset];
-      region = entry == kNarrowNone ? kNoRegion : entry;
-    } else {
-      region = wide_table_[offset];
-    }
-  } else {
-    region = search(key);
-  }
-  if (region != kNoRegion) return {region, nullptr};
-  return {kNoRegion, tail_failure()};
-}
-
 }  // namespace pevro

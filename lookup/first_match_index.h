@@ -28,7 +28,38 @@ class FirstMatchIndex {
     std::uint32_t region = kNoRegion;     // index into regions(), or kNoRegion
     const IoFailure* failure = nullptr;  // when not covered and the read failed
   };
-  Hit find(std::int32_t key) const;
+  Hit find(std::int32_t key) const {
+    // Keys below the table wrap round to large offsets and miss it too.
+    const std::uint64_t offset = table_offset(key);
+    std::uint32_t region;
+    if (offset < table_size_) {
+      if (!narrow_table_.empty()) {
+        const std::uint16_t entry = narrow_table_[offset];
+        region = entry == UINT16_MAX ? kNoRegion : entry;
+      } else {
+        region = wide_table_[offset];
+      }
+    } else {
+      region = search(key);
+    }
+    if (region != kNoRegion) return {region, nullptr};
+    return {kNoRegion, tail_failure()};
+  }
+  // Starts loading what find(key) will read. A batch asks this some rows
+  // ahead, so that the cache misses of random keys overlap instead of each
+  // row waiting for its own.
+  //
+  // Always inlined: g++ finds a small function that only prefetches free of
+  // effects, and drops the calls to it.
+  [[gnu::always_inline]] void prefetch(std::int32_t key) const {
+    const std::uint64_t offset = table_offset(key);
+    if (offset >= table_size_) return;
+    if (!narrow_table_.empty()) {
+      __builtin_prefetch(narrow_table_.data() + offset);
+    } else {
+      __builtin_prefetch(wide_table_.data() + offset);
+    }
+  }
 
   std::string_view region(std::uint32_t id) const { return regions_[id]; }
   std::size_t region_count() const { return regions_.size(); }
@@ -46,6 +77,9 @@ class FirstMatchIndex {
   void fill_table(std::vector<Entry>& table, const std::vector<Segment>& segments, Entry none);
   void build_buckets();
   std::uint32_t search(std::int32_t key) const;
+  std::uint64_t table_offset(std::int32_t key) const {
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(key) - table_first_);
+  }
 
   // Lookups are random, so each should touch as little memory as it can.
   // Where the keys lie close together, as the 7-digit prefixes of real files

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -303,6 +304,34 @@ std::string csv_answer(cli::RowAnswerer& answerer, const std::string& csv, std::
   return out;
 }
 
+// Standard input's lines answered a block at a time (the fast path for rows
+// of digits, the index asked ahead) give the output and messages of the
+// same lines answered one by one, also when the block is left early each
+// time the output reaches `flush_at` bytes.
+void expect_block_answers_as_line_answers(const BatchLookup& batch, cli::Format format,
+                                          const std::vector<std::string>& inputs, std::size_t flush_at,
+                                          const std::string& file) {
+  std::string block, expected_out, expected_diagnostics;
+  cli::RowAnswerer one_by_one(batch, {.format = format});
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    block += inputs[i] + (i % 3 == 1 ? "\r\n" : "\n");
+    one_by_one.answer_line(inputs[i], i + 1, expected_out, expected_diagnostics);
+  }
+  cli::RowAnswerer blocks(batch, {.format = format});
+  std::string out, diagnostics;
+  std::string_view lines = block;
+  std::size_t line_number = 0;
+  while (!lines.empty()) {
+    const std::size_t before = lines.size();
+    blocks.answer_lines(lines, line_number, out, diagnostics, out.size() + flush_at);
+    ASSERT_LT(lines.size(), before);
+  }
+  EXPECT_EQ(line_number, inputs.size());
+  EXPECT_EQ(out, expected_out) << file;
+  EXPECT_EQ(diagnostics, expected_diagnostics) << file;
+  EXPECT_EQ(blocks.any_refused(), one_by_one.any_refused());
+}
+
 std::string csv_quoted(std::string_view field) {
   std::string out;
   cli::append_csv_field(out, field);
@@ -373,6 +402,14 @@ TEST(CliTest, BatchAnswersEqualFreshScansOnRandomFiles) {
       EXPECT_EQ(csv_answer(csv, row + "\r\n", 1), row + "," + window_csv_answer(input, files) + "\n")
           << input << "\n" << file;
     }
+    std::vector<std::string> lines(std::begin(inputs), std::end(inputs));
+    for (int i = 0; i < 40; ++i) lines.push_back(std::to_string(key(rng)) + std::to_string(10000 + tail(rng)).substr(1));
+    lines.push_back("21474836481");  // eight digits and more whose value wraps
+    std::shuffle(lines.begin(), lines.end(), rng);
+    for (const cli::Format format : {cli::Format::kTsv, cli::Format::kJson}) {
+      expect_block_answers_as_line_answers(batch, format, lines, round % 2 == 0 ? 1 : 1 << 20, file);
+    }
+
     // --normalize: a written number answers as the window answers its digits.
     for (int i = 0; i < 4; ++i) {
       const std::string digits = std::to_string(key(rng)) + std::to_string(10000 + tail(rng)).substr(1);
