@@ -1,12 +1,9 @@
 #include "input_text.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 
+#include "gb18030_text.h"
 #include "gbk_text.h"
 
 namespace pevro::cli {
@@ -16,38 +13,6 @@ constexpr std::string_view kNotUtf8 = "not valid UTF-8 (--encoding gbk reads GBK
 constexpr char kHex[] = "0123456789ABCDEF";
 
 bool has_non_ascii(std::string_view s) { return !is_ascii(s); }
-
-class Gb18030Decoder {
- public:
-  Gb18030Decoder() : cd_(::iconv_open("UTF-8", "GB18030")) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert GB18030 to UTF-8");
-  }
-  ~Gb18030Decoder() { ::iconv_close(cd_); }
-  Gb18030Decoder(const Gb18030Decoder&) = delete;
-  Gb18030Decoder& operator=(const Gb18030Decoder&) = delete;
-
-  bool decode(std::string_view bytes, std::string& out, std::size_t& bad_offset, bool& cut_short) {
-    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t left = bytes.size();
-    char chunk[512];
-    while (left > 0) {
-      char* dst = chunk;
-      std::size_t room = sizeof chunk;
-      const std::size_t rc = ::iconv(cd_, &in, &left, &dst, &room);
-      out.append(chunk, static_cast<std::size_t>(dst - chunk));
-      if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
-        bad_offset = static_cast<std::size_t>(in - bytes.data());
-        cut_short = errno == EINVAL;
-        return false;
-      }
-    }
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
 
 }  // namespace
 
@@ -65,11 +30,6 @@ bool is_ascii(std::string_view bytes) noexcept {
 }
 
 bool is_utf8_text(std::string_view bytes) noexcept { return is_ascii(bytes) || is_valid_utf8(bytes); }
-
-bool gb18030_to_utf8(std::string_view bytes, std::string& out, std::size_t& bad_offset, bool& cut_short) {
-  thread_local Gb18030Decoder decoder;
-  return decoder.decode(bytes, out, bad_offset, cut_short);
-}
 
 std::string_view InputDecoder::decode(const std::vector<std::string_view>& raw, std::string_view whole,
                                      std::vector<std::string_view>& text) {

@@ -56,9 +56,4 @@ bool is_ascii(std::string_view bytes) noexcept;
 // is_valid_utf8 with the ASCII rows passed quickly.
 bool is_utf8_text(std::string_view bytes) noexcept;
 
-// Strict GB18030 to UTF-8: false at the first byte sequence that does not
-// decode, with `bad_offset` set to it and `cut_short` telling whether the
-// bytes end inside a character there.
-bool gb18030_to_utf8(std::string_view bytes, std::string& out, std::size_t& bad_offset, bool& cut_short);
-
 }  // namespace pevro::cli

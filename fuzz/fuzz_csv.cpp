@@ -36,7 +36,7 @@ class OneFile final : public pevro::DataFileSystem {
  public:
   std::optional<std::string> find_data_file() override { return "pevro.dat"; }
   std::unique_ptr<pevro::ByteSource> open(const std::string&) override {
-    return std::make_unique<pevro::cli::StringSource>(kData);
+    return std::make_unique<pevro::StringSource>(kData);
   }
 };
 
@@ -62,7 +62,7 @@ std::vector<std::string> strings(const std::vector<std::string_view>& views) {
 
 std::vector<std::vector<std::string>> read_all(std::string_view csv, std::size_t block,
                                                 std::vector<std::string_view>* problems = nullptr) {
-  pevro::cli::StringSource source(csv, block);
+  pevro::StringSource source(csv, block);
   pevro::cli::CsvReader reader(source, block);
   pevro::cli::CsvRecord record;
   std::vector<std::vector<std::string>> rows;
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string out, diagnostics;
   bool switched = false;  // the one message that is not about a refused row
   {
-    pevro::cli::StringSource source(csv, block);
+    pevro::StringSource source(csv, block);
     pevro::cli::CsvReader reader(source, block);
     pevro::cli::CsvRecord record;
     std::vector<std::string_view> text;

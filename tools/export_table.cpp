@@ -8,26 +8,11 @@
 #include "io_failure.h"
 #include "range_reader.h"
 #include "region_fields.h"
+#include "string_source.h"
 #include "text_util.h"
 
 namespace pevro::tools {
 namespace {
-
-class StringSource final : public ByteSource {
- public:
-  explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, bytes_.size() - pos_);
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  void close() override {}
-
- private:
-  std::string_view bytes_;
-  std::size_t pos_ = 0;
-};
 
 // Counts lines up to an offset, moving only forward.
 class LineCounter {

@@ -1,11 +1,9 @@
 #include "input_text.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
+#include "gb18030_text.h"
 #include "gbk_text.h"
 
 namespace pevro::tools {
@@ -27,35 +25,17 @@ std::size_t first_invalid_utf8(std::string_view bytes) {
 }
 
 // Whole text at once; on a byte it cannot read, says where.
-bool gb18030_to_utf8(std::string_view bytes, InputText& text) {
-  iconv_t cd = ::iconv_open("UTF-8", "GB18030");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    text.error = "this system's iconv cannot read GB18030";
-    return false;
-  }
+bool read_gb18030(std::string_view bytes, InputText& text) {
   text.utf8.clear();
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t in_left = bytes.size();
-  char chunk[4096];
-  bool ok = true;
-  while (in_left > 0) {
-    char* out = chunk;
-    std::size_t room = sizeof chunk;
-    const std::size_t rc = ::iconv(cd, &in, &in_left, &out, &room);
-    text.utf8.append(chunk, static_cast<std::size_t>(out - chunk));
-    if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      const std::size_t at = static_cast<std::size_t>(in - bytes.data());
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "byte 0x%02X", static_cast<unsigned char>(bytes[at]));
-      text.error_line = line_at(bytes, at);
-      text.error = std::string(errno == EINVAL ? "the text ends inside a character at " : "") + buf +
-                   " is neither UTF-8 nor GB18030";
-      ok = false;
-      break;
-    }
-  }
-  ::iconv_close(cd);
-  return ok;
+  std::size_t at = 0;
+  bool cut_short = false;
+  if (gb18030_to_utf8(bytes, text.utf8, at, cut_short)) return true;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "byte 0x%02X", static_cast<unsigned char>(bytes[at]));
+  text.error_line = line_at(bytes, at);
+  text.error = std::string(cut_short ? "the text ends inside a character at " : "") + buf +
+               " is neither UTF-8 nor GB18030";
+  return false;
 }
 
 }  // namespace
@@ -79,7 +59,7 @@ InputText decode_input(std::string_view bytes, InputEncoding encoding) {
     text.first_non_utf8_line = line_at(bytes, bad);
   }
   text.read_as_gb18030 = true;
-  gb18030_to_utf8(bytes, text);
+  read_gb18030(bytes, text);
   return text;
 }
 

@@ -1,6 +1,6 @@
 // Bytes in memory as a ByteSource, served in blocks of at most `block`
-// bytes: for the benchmarks and fuzz targets that feed the CSV reader
-// without a file.
+// bytes: for text already read whole (export reads the data file once) and
+// for the benchmarks and fuzz targets that feed a reader without a file.
 #pragma once
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 
 #include "byte_source.h"
 
-namespace pevro::cli {
+namespace pevro {
 
 class StringSource final : public ByteSource {
  public:
@@ -29,4 +29,4 @@ class StringSource final : public ByteSource {
   std::size_t pos_ = 0;
 };
 
-}  // namespace pevro::cli
+}  // namespace pevro
