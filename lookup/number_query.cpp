@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "byte_stream.h"
+#include "digit_words.h"
 #include "io_failure.h"
 #include "messages.h"
 #include "number_conversion.h"
@@ -19,33 +20,6 @@ std::int32_t lookup_key(std::string_view input) noexcept {
   return convert_number(input.substr(0, kKeyLength)).value;
 }
 
-namespace {
-
-std::uint64_t eight_bytes(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
-}
-
-// Whether all eight bytes of a little-endian word are ASCII digits.
-bool eight_digits(std::uint64_t word) {
-  return ((word & 0xF0F0F0F0F0F0F0F0u) | (((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
-         0x3333333333333333u;
-}
-
-// The value of eight ASCII digits, the first in the lowest byte, in three
-// multiplications instead of eight dependent steps.
-std::uint32_t eight_digit_value(std::uint64_t word) {
-  word -= 0x3030303030303030u;
-  word = word * 10 + (word >> 8);  // pairs of digits
-  word = (((word & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-          (((word >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
-         32;
-  return static_cast<std::uint32_t>(word);
-}
-
-}  // namespace
-
 TypedNumber read_typed_number(std::string_view input) noexcept {
   // Nearly every typed number is a mobile number: eight digits or more, the
   // first not 0. Then the key is the value of the first seven, and the input
@@ -53,12 +27,12 @@ TypedNumber read_typed_number(std::string_view input) noexcept {
   // only grows from the first seven's million or more, except where it wraps
   // past 2^31 - 1, which only "214748364" followed by 8 or 9 reaches.
   if (input.size() >= 8 && input[0] != '0') {
-    const std::uint64_t word = eight_bytes(input.data());
-    if (eight_digits(word)) {
+    const std::uint64_t word = digit_words::load(input.data());
+    if (digit_words::all_digits(word)) {
       const bool wraps =
           input.size() >= 10 && input.starts_with("214748364") && (input[9] == '8' || input[9] == '9');
       if (wraps) return {};
-      return {true, static_cast<std::int32_t>(eight_digit_value(word) / 10)};
+      return {true, static_cast<std::int32_t>(digit_words::eight_digit_value(word) / 10)};
     }
   }
   if (!is_acceptable_number(input)) return {};

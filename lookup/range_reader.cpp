@@ -1,8 +1,10 @@
 #include "range_reader.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
+#include "digit_words.h"
 #include "io_failure.h"
 #include "number_conversion.h"
 
@@ -28,6 +30,17 @@ inline const char* skip_blanks(const char* p, const char* e) {
 // cleanly to their own value. Returns the position after the digits, or null
 // for any other token, which then goes through the full conversion.
 inline const char* plain_number(const char* p, const char* e, std::int32_t& value) {
+  // Bounds are seven digits or so: eight bytes tell at once where the digits
+  // end, and give their value.
+  if (std::endian::native == std::endian::little && e - p > 8) {
+    const std::uint64_t word = digit_words::load(p);
+    const unsigned digits = digit_words::leading_digits(word);
+    if (digits < 8) {
+      if (digits == 0 || !is_blank(static_cast<unsigned char>(p[digits]))) return nullptr;
+      value = static_cast<std::int32_t>(digit_words::leading_digit_value(word, digits));
+      return p + digits;
+    }
+  }
   std::uint32_t v = 0;
   const char* const start = p;
   while (p < e && static_cast<unsigned char>(*p - '0') < 10) {
