@@ -61,23 +61,24 @@ class AnswerPrinter {
     print(row, out, diagnostics);
   }
 
-  // The common row of the line formats, printed with no checks: an input of
-  // ASCII digits only, which every format echoes as it stands, answered
-  // found or not found. Returns false, printing nothing, for any other
-  // answer, which print() then takes.
-  bool print_digits(std::string_view digits, const BatchAnswer& answer, std::string& out) const {
+  // The common row, printed with no checks: `echo` is the row as this
+  // format writes it (for TSV and JSON the input, which must then be ASCII
+  // digits; for CSV the row's fields as they stand), answered found or not
+  // found. Returns false, printing nothing, for any other answer, which
+  // print() then takes.
+  bool print_plain_row(std::string_view echo, const BatchAnswer& answer, std::string& out) const {
     if (answer.failed() || (answer.outcome != QueryOutcome::kFound && answer.outcome != QueryOutcome::kNotFound)) {
       return false;
     }
     const std::string& columns = answer.outcome == QueryOutcome::kFound ? found_[answer.region] : not_found_;
     if (format_ == Format::kJson) {
       out += "{\"input\":\"";
-      out += digits;
+      out += echo;
       out += '"';
       out += columns;
       out += "}\n";
     } else {
-      out += digits;
+      out += echo;
       out += columns;
       out += '\n';
     }

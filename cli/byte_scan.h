@@ -53,6 +53,20 @@ std::size_t find_any(std::string_view s, std::size_t from = 0) {
   return std::string_view::npos;
 }
 
+// Whether `s` is ASCII without CR.
+inline bool ascii_without_cr(std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t word = load(p);
+    if ((word & (kOnes << 7)) | equal(word, '\r')) return false;
+  }
+  for (; p < end; ++p) {
+    if (static_cast<unsigned char>(*p) >= 0x80 || *p == '\r') return false;
+  }
+  return true;
+}
+
 // Whether `s` is ASCII digits only (true when empty).
 inline bool all_digits(std::string_view s) {
   const char* p = s.data();

@@ -1,6 +1,9 @@
 #include "csv_reader.h"
 
+#include <string.h>  // memrchr
+
 #include <algorithm>
+#include <cstring>
 
 #include "byte_scan.h"
 
@@ -65,6 +68,19 @@ bool CsvReader::next(CsvRecord& record) {
     // as it holds so far, so a huge record is parsed a bounded number of times.
     read_more(std::max(block_size_, buffer_.size() - pos_));
   }
+}
+
+std::string_view CsvReader::plain_lines(std::size_t& first_line) {
+  if (!started_) read_more(kBom.size());
+  if (pos_ == buffer_.size() && !eof_) read_more(block_size_);
+  const char* const start = buffer_.data() + pos_;
+  const std::size_t left = buffer_.size() - pos_;
+  const void* quote = std::memchr(start, '"', left);
+  const std::size_t plain = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - start) : left;
+  const void* last_lf = ::memrchr(start, '\n', plain);
+  first_line = line_;
+  if (!last_lf) return {};
+  return {start, static_cast<std::size_t>(static_cast<const char*>(last_lf) - start) + 1};
 }
 
 CsvReader::Parse CsvReader::parse(CsvRecord& record) {

@@ -34,6 +34,20 @@ class CsvReader {
   // line is a record with one empty field. Throws what the source throws.
   bool next(CsvRecord& record);
 
+  // The records at the front of the buffered input that hold no quote, as
+  // whole lines up to and with the last one's LF, without reading more than
+  // the first block; empty when there are none (the next record is quoted
+  // or runs past the buffer, or the input has ended), and next() then reads.
+  // Each such line is one record: its fields split at every comma, a CR
+  // right before the LF not part of it. `first_line` is the first one's
+  // line number. Batches take their rows this way, a block at a time.
+  std::string_view plain_lines(std::size_t& first_line);
+  // Passes over the first `lines` lines, `bytes` bytes, of plain_lines().
+  void consume_plain_lines(std::size_t bytes, std::size_t lines) {
+    pos_ += bytes;
+    line_ += lines;
+  }
+
  private:
   struct FieldSpan {
     bool in_scratch;

@@ -75,20 +75,18 @@ void RowAnswerer::answer_line(std::string_view query_text, std::size_t line, std
 }
 
 void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number, std::string& out,
-                               std::string& diagnostics, std::size_t flush_at) {
+                               std::string& diagnostics, std::size_t flush_at, std::size_t column) {
   // Rows are taken a group at a time: first each row's key is read and its
   // index entry asked for, then the rows are answered, by which time most
-  // entries have arrived. A row of digits alone needs no UTF-8 check and no
-  // escaping in the line formats; anything else goes the long way.
+  // entries have arrived. A row whose echo needs no checks (see
+  // plain_row_key) is printed straight away; anything else goes the long way.
   constexpr std::size_t kGroup = 32;
   struct Row {
-    std::string_view text;
-    std::int32_t key;  // -1 for a row that goes the long way
-    std::size_t end;   // offset in `lines` just past the row's LF
+    std::string_view text;  // without the line end
+    std::int32_t key;       // -1 for a row that goes the long way
+    std::size_t end;        // offset in `lines` just past the row's LF
   };
   Row rows[kGroup];
-  const bool digits_pass = settings_.format != Format::kCsv && settings_.encoding == InputEncoding::kAsTyped &&
-                           !settings_.normalize;
   while (!lines.empty()) {
     std::size_t count = 0;
     for (std::size_t pos = 0; count < kGroup && pos < lines.size(); ++count) {
@@ -96,21 +94,15 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
       std::string_view text = lines.substr(pos, lf - pos);
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
       pos = lf + 1;
-      std::int32_t key = -1;
-      if (digits_pass && byte_scan::all_digits(text)) {
-        const TypedNumber number = read_typed_number(text);
-        if (number.accepted) {
-          key = number.key;
-          lookup_.prefetch(key);
-        }
-      }
+      const std::int32_t key = plain_row_key(text, column);
+      if (key >= 0) lookup_.prefetch(key);
       rows[count] = {text, key, pos};
     }
     for (std::size_t i = 0; i < count; ++i) {
       const Row& row = rows[i];
       ++line_number;
-      if (row.key < 0 || !printer_.print_digits(row.text, lookup_.answer_key(row.key), out)) {
-        answer_line(row.text, line_number, out, diagnostics);
+      if (row.key < 0 || !printer_.print_plain_row(row.text, lookup_.answer_key(row.key), out)) {
+        answer_long_way(row.text, line_number, column, out, diagnostics);
       }
       if (out.size() >= flush_at || diagnostics.size() >= flush_at) {
         lines.remove_prefix(row.end);
@@ -119,6 +111,49 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
     }
     lines.remove_prefix(rows[count - 1].end);
   }
+}
+
+std::int32_t RowAnswerer::plain_row_key(std::string_view text, std::size_t column) const {
+  if (settings_.normalize) return -1;
+  std::string_view query = text;
+  if (settings_.format == Format::kCsv) {
+    // ASCII without CR (and, in these lines, without quotes) reads as
+    // itself in every encoding, and its fields are written as they stand.
+    if (!byte_scan::ascii_without_cr(text)) return -1;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < column; ++i) {
+      const std::size_t comma = byte_scan::find_any<','>(text, start);
+      if (comma == std::string_view::npos) return -1;
+      start = comma + 1;
+    }
+    query = text.substr(start, byte_scan::find_any<','>(text, start) - start);
+  } else if (settings_.encoding != InputEncoding::kAsTyped) {
+    return -1;
+  }
+  // Digits alone need no UTF-8 check and no escaping.
+  if (!byte_scan::all_digits(query)) return -1;
+  const TypedNumber number = read_typed_number(query);
+  return number.accepted ? number.key : -1;
+}
+
+void RowAnswerer::answer_long_way(std::string_view text, std::size_t line, std::size_t column, std::string& out,
+                                  std::string& diagnostics) {
+  if (settings_.format != Format::kCsv) {
+    answer_line(text, line, out, diagnostics);
+    return;
+  }
+  // A line without quotes is a record of the fields between its commas.
+  line_record_.fields.clear();
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = byte_scan::find_any<','>(text, start);
+    line_record_.fields.push_back(text.substr(start, comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  line_record_.text = text;
+  line_record_.line = line;
+  line_record_.problem = {};
+  answer_record(line_record_, column, out, diagnostics);
 }
 
 void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std::string& out,

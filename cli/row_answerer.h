@@ -30,13 +30,14 @@ class RowAnswerer {
   // stands as a row of one field.
   void answer_line(std::string_view query, std::size_t line, std::string& out, std::string& diagnostics);
   // Answers the lines at the front of `lines` (each ending in LF, which is
-  // not part of the query, nor is a CR before it) as answer_line would, the
-  // first being line `line_number` + 1, and takes them off; `line_number`
-  // counts them. Stops early, after the row that brings `out` or
-  // `diagnostics` to `flush_at` bytes, so that a caller can write them out
-  // at the same points as when answering line by line.
+  // not part of the row, nor is a CR before it) as answer_line would, or in
+  // CSV as answer_record would with each line a record split at its commas
+  // (CsvReader::plain_lines gives such lines), and takes them off; the first
+  // is line `line_number` + 1, and `line_number` counts them. Stops early,
+  // after the row that brings `out` or `diagnostics` to `flush_at` bytes, so
+  // that a caller can write them out at the same points as row by row.
   void answer_lines(std::string_view& lines, std::size_t& line_number, std::string& out, std::string& diagnostics,
-                    std::size_t flush_at);
+                    std::size_t flush_at, std::size_t column = 0);
   // A CSV row whose query is in field `column` (counting from 0).
   void answer_record(const CsvRecord& record, std::size_t column, std::string& out, std::string& diagnostics);
   // The CSV header: decoded, copied to `out` with the answer's column names
@@ -49,6 +50,12 @@ class RowAnswerer {
 
  private:
   BatchAnswer query(std::string_view text, std::string_view& refusal) const;
+  // The lookup key of a row that prints as its own bytes followed by the
+  // answer's columns: a query of ASCII digits that the input check accepts,
+  // in CSV a row of ASCII without CR. -1 for any other row.
+  std::int32_t plain_row_key(std::string_view text, std::size_t column) const;
+  void answer_long_way(std::string_view text, std::size_t line, std::size_t column, std::string& out,
+                       std::string& diagnostics);
   void print(PrintedRow& row, std::string& out, std::string& diagnostics);
   void note_late_switch(std::size_t line, std::string& diagnostics);
 
@@ -59,6 +66,7 @@ class RowAnswerer {
   std::vector<std::string_view> one_field_;
   std::vector<std::string_view> text_;
   std::string refusal_;
+  CsvRecord line_record_;
   bool any_refused_ = false;
 };
 

@@ -87,21 +87,45 @@ TEST(CsvReaderTest, RecordsWhateverTheBlockSize) {
       {"\"ab\"c,d\nok\n", {{{"abc", "d"}, 1, true}, {{"ok"}, 2}}},
       {"\"open,\nx", {{{"open,\nx"}, 1, true}}},
   };
-  for (const std::size_t block : {1, 2, 3, 7, 1 << 20}) {
-    for (const Case& c : cases) {
-      testing::MemorySource source(c.csv, block);
-      CsvReader reader(source, block);
-      CsvRecord record;
-      std::vector<Record> got;
-      while (reader.next(record)) {
-        got.push_back({std::vector<std::string>(record.fields.begin(), record.fields.end()), record.line,
-                       !record.problem.empty()});
-      }
-      ASSERT_EQ(got.size(), c.records.size()) << c.csv << " block " << block;
-      for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(got[i].fields, c.records[i].fields) << c.csv << " block " << block;
-        EXPECT_EQ(got[i].line, c.records[i].line) << c.csv << " block " << block;
-        EXPECT_EQ(got[i].malformed, c.records[i].malformed) << c.csv << " block " << block;
+  // Also taken as batches take them: the quote-free lines that plain_lines()
+  // gives, one at a time, split at their commas, and next() for the rest.
+  const auto plain_record = [](std::string_view line, std::size_t number) {
+    line.remove_suffix(line.ends_with("\r\n") ? 2 : 1);
+    Record record{{}, number};
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = line.find(',', start);
+      record.fields.emplace_back(line.substr(start, comma - start));
+      if (comma == std::string_view::npos) return record;
+      start = comma + 1;
+    }
+  };
+  for (const bool plain : {false, true}) {
+    for (const std::size_t block : {1, 2, 3, 7, 1 << 20}) {
+      for (const Case& c : cases) {
+        testing::MemorySource source(c.csv, block);
+        CsvReader reader(source, block);
+        CsvRecord record;
+        std::vector<Record> got;
+        for (;;) {
+          std::size_t first_line = 0;
+          const std::string_view lines = plain ? reader.plain_lines(first_line) : std::string_view();
+          if (!lines.empty()) {
+            const std::size_t end = lines.find('\n') + 1;
+            got.push_back(plain_record(lines.substr(0, end), first_line));
+            reader.consume_plain_lines(end, 1);
+          } else if (reader.next(record)) {
+            got.push_back({std::vector<std::string>(record.fields.begin(), record.fields.end()), record.line,
+                           !record.problem.empty()});
+          } else {
+            break;
+          }
+        }
+        ASSERT_EQ(got.size(), c.records.size()) << c.csv << " block " << block << (plain ? " plain" : "");
+        for (std::size_t i = 0; i < got.size(); ++i) {
+          EXPECT_EQ(got[i].fields, c.records[i].fields) << c.csv << " block " << block;
+          EXPECT_EQ(got[i].line, c.records[i].line) << c.csv << " block " << block;
+          EXPECT_EQ(got[i].malformed, c.records[i].malformed) << c.csv << " block " << block;
+        }
       }
     }
   }

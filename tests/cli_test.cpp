@@ -304,26 +304,39 @@ std::string csv_answer(cli::RowAnswerer& answerer, const std::string& csv, std::
   return out;
 }
 
-// Standard input's lines answered a block at a time (the fast path for rows
-// of digits, the index asked ahead) give the output and messages of the
+// Standard input's lines answered a block at a time (the short path for
+// plain rows, the index asked ahead) give the output and messages of the
 // same lines answered one by one, also when the block is left early each
-// time the output reaches `flush_at` bytes.
+// time the output reaches `flush_at` bytes. In CSV the query is in column 2
+// and the one-by-one answers come through the CSV reader.
 void expect_block_answers_as_line_answers(const BatchLookup& batch, cli::Format format,
                                           const std::vector<std::string>& inputs, std::size_t flush_at,
                                           const std::string& file) {
+  const bool csv = format == cli::Format::kCsv;
+  const cli::RowSettings settings{.format = format,
+                                  .encoding = csv ? cli::InputEncoding::kAuto : cli::InputEncoding::kAsTyped};
   std::string block, expected_out, expected_diagnostics;
-  cli::RowAnswerer one_by_one(batch, {.format = format});
+  cli::RowAnswerer one_by_one(batch, settings);
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    block += inputs[i] + (i % 3 == 1 ? "\r\n" : "\n");
-    one_by_one.answer_line(inputs[i], i + 1, expected_out, expected_diagnostics);
+    // Other fields with text that CSV output must quote or check.
+    const std::string first = i % 5 == 0 ? "名" : i % 7 == 0 ? "a\rb" : "r" + std::to_string(i);
+    const std::string row = csv ? first + "," + inputs[i] + ",x" : inputs[i];
+    block += row + (i % 3 == 1 ? "\r\n" : "\n");
+    if (!csv) one_by_one.answer_line(inputs[i], i + 1, expected_out, expected_diagnostics);
   }
-  cli::RowAnswerer blocks(batch, {.format = format});
+  if (csv) {
+    testing::MemorySource source(block, 7);
+    cli::CsvReader reader(source);
+    cli::CsvRecord record;
+    while (reader.next(record)) one_by_one.answer_record(record, 1, expected_out, expected_diagnostics);
+  }
+  cli::RowAnswerer blocks(batch, settings);
   std::string out, diagnostics;
   std::string_view lines = block;
   std::size_t line_number = 0;
   while (!lines.empty()) {
     const std::size_t before = lines.size();
-    blocks.answer_lines(lines, line_number, out, diagnostics, out.size() + flush_at);
+    blocks.answer_lines(lines, line_number, out, diagnostics, out.size() + flush_at, 1);
     ASSERT_LT(lines.size(), before);
   }
   EXPECT_EQ(line_number, inputs.size());
@@ -405,8 +418,12 @@ TEST(CliTest, BatchAnswersEqualFreshScansOnRandomFiles) {
     std::vector<std::string> lines(std::begin(inputs), std::end(inputs));
     for (int i = 0; i < 40; ++i) lines.push_back(std::to_string(key(rng)) + std::to_string(10000 + tail(rng)).substr(1));
     lines.push_back("21474836481");  // eight digits and more whose value wraps
+    lines.push_back("");
+    lines.push_back("1390005\r1234");
+    lines.push_back("１3900051234");  // not ASCII
+    lines.push_back("1390005123\t4");
     std::shuffle(lines.begin(), lines.end(), rng);
-    for (const cli::Format format : {cli::Format::kTsv, cli::Format::kJson}) {
+    for (const cli::Format format : {cli::Format::kTsv, cli::Format::kJson, cli::Format::kCsv}) {
       expect_block_answers_as_line_answers(batch, format, lines, round % 2 == 0 ? 1 : 1 << 20, file);
     }
 
