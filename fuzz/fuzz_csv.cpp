@@ -3,6 +3,8 @@
 // UTF-8 CSV with exactly one row per input row, each row's fields first (as
 // decoded) and the five answer columns after them; one message per refused
 // row. A written number that --normalize accepts is eleven digits from 1.
+// Rows answered a block at a time, as pevro-lookup takes standard input,
+// give the same output as rows answered one by one, in CSV and as lines.
 //
 // Input layout: a control byte, a column byte, then the CSV text.
 //   control bit 0:    --normalize
@@ -147,6 +149,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t messages = 0;
   for (std::size_t at = diagnostics.find('\n'); at != std::string::npos; at = diagnostics.find('\n', at + 1)) ++messages;
   FUZZ_CHECK(messages == refused + (switched ? 1 : 0));
+
+  // Taken as pevro-lookup takes them, quote-free lines a block at a time and
+  // the rest record by record, leaving each block early now and then: the
+  // same output and messages.
+  {
+    pevro::cli::RowAnswerer blocks(lookup, {.format = pevro::cli::Format::kCsv, .normalize = normalize,
+                                            .encoding = encoding});
+    std::string blocks_out, blocks_diagnostics;
+    pevro::cli::StringSource source(csv, block);
+    pevro::cli::CsvReader reader(source, block);
+    pevro::cli::CsvRecord record;
+    for (;;) {
+      std::size_t first_line = 0;
+      if (std::string_view lines = reader.plain_lines(first_line); !lines.empty()) {
+        std::size_t line = first_line - 1;
+        const std::size_t size = lines.size();
+        blocks.answer_lines(lines, line, blocks_out, blocks_diagnostics, blocks_out.size() + 64, column);
+        FUZZ_CHECK(lines.size() < size);
+        reader.consume_plain_lines(size - lines.size(), line - (first_line - 1));
+      } else if (reader.next(record)) {
+        blocks.answer_record(record, column, blocks_out, blocks_diagnostics);
+      } else {
+        break;
+      }
+    }
+    FUZZ_CHECK(blocks_out == out);
+    FUZZ_CHECK(blocks_diagnostics == diagnostics);
+  }
+
+  // The same bytes as lines of the line formats: a block of whole lines
+  // answers as each of its lines by itself.
+  for (const auto format : {pevro::cli::Format::kTsv, pevro::cli::Format::kJson}) {
+    const std::size_t whole = csv.rfind('\n') + 1;  // 0 when there is no LF
+    std::string_view lines = csv.substr(0, whole);
+    pevro::cli::RowAnswerer one_by_one(lookup, {.format = format});
+    std::string expected_out, expected_diagnostics;
+    std::size_t number = 0;
+    for (std::size_t pos = 0; pos < lines.size();) {
+      const std::size_t lf = lines.find('\n', pos);
+      std::string_view line = lines.substr(pos, lf - pos);
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      one_by_one.answer_line(line, ++number, expected_out, expected_diagnostics);
+      pos = lf + 1;
+    }
+    pevro::cli::RowAnswerer blocks(lookup, {.format = format});
+    std::string blocks_out, blocks_diagnostics;
+    std::size_t line = 0;
+    while (!lines.empty()) blocks.answer_lines(lines, line, blocks_out, blocks_diagnostics, blocks_out.size() + 64);
+    FUZZ_CHECK(line == number);
+    FUZZ_CHECK(blocks_out == expected_out);
+    FUZZ_CHECK(blocks_diagnostics == expected_diagnostics);
+  }
 
   // The normaliser alone, on the raw bytes.
   const pevro::cli::NormalizedNumber n = pevro::cli::normalize_written_number(csv);
