@@ -90,7 +90,7 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
   while (!lines.empty()) {
     std::size_t count = 0;
     for (std::size_t pos = 0; count < kGroup && pos < lines.size(); ++count) {
-      const std::size_t lf = lines.find('\n', pos);
+      const std::size_t lf = byte_scan::find_any<'\n'>(lines, pos);  // short lines: no library call
       std::string_view text = lines.substr(pos, lf - pos);
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
       pos = lf + 1;

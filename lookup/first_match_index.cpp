@@ -11,11 +11,7 @@
 namespace pevro {
 namespace {
 
-struct Range {
-  std::int32_t low;
-  std::int32_t high;
-  std::uint32_t region;
-};
+using Range = FirstMatchIndex::Segment;
 
 constexpr std::uint16_t kNarrowNone = UINT16_MAX;
 // Tables up to 24 MiB: enough for every 7-digit key from 1,000,000 to
@@ -94,7 +90,7 @@ class RegionNumbers {
 // segments as they stand and no sweep is needed.
 bool sorted_and_disjoint(const std::vector<Range>& ranges) {
   for (std::size_t i = 1; i < ranges.size(); ++i) {
-    if (ranges[i].low <= ranges[i - 1].high) return false;
+    if (ranges[i].start <= ranges[i - 1].end) return false;
   }
   return true;
 }
@@ -106,13 +102,13 @@ std::vector<Range> first_match_segments(const std::vector<Range>& ranges) {
   std::vector<std::uint32_t> by_low(ranges.size());
   for (std::uint32_t i = 0; i < by_low.size(); ++i) by_low[i] = i;
   std::stable_sort(by_low.begin(), by_low.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return ranges[a].low < ranges[b].low; });
+                   [&](std::uint32_t a, std::uint32_t b) { return ranges[a].start < ranges[b].start; });
 
   std::vector<std::int64_t> bounds;
   bounds.reserve(ranges.size() * 2);
   for (const Range& r : ranges) {
-    bounds.push_back(r.low);
-    bounds.push_back(static_cast<std::int64_t>(r.high) + 1);
+    bounds.push_back(r.start);
+    bounds.push_back(static_cast<std::int64_t>(r.end) + 1);
   }
   std::sort(bounds.begin(), bounds.end());
   bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
@@ -122,15 +118,15 @@ std::vector<Range> first_match_segments(const std::vector<Range>& ranges) {
   std::size_t next = 0;
   for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
     const std::int64_t point = bounds[b];
-    while (next < by_low.size() && ranges[by_low[next]].low == point) open.push(by_low[next++]);
-    while (!open.empty() && ranges[open.top()].high < point) open.pop();
+    while (next < by_low.size() && ranges[by_low[next]].start == point) open.push(by_low[next++]);
+    while (!open.empty() && ranges[open.top()].end < point) open.pop();
     if (open.empty()) continue;
     const Range& winner = ranges[open.top()];
     const auto start = static_cast<std::int32_t>(point);
     const auto end = static_cast<std::int32_t>(bounds[b + 1] - 1);
     if (!segments.empty() && segments.back().region == winner.region &&
-        static_cast<std::int64_t>(segments.back().high) + 1 == point) {
-      segments.back().high = end;
+        static_cast<std::int64_t>(segments.back().end) + 1 == point) {
+      segments.back().end = end;
     } else {
       segments.push_back({start, end, winner.region});
     }
@@ -143,6 +139,10 @@ std::vector<Range> first_match_segments(const std::vector<Range>& ranges) {
 FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
   FirstMatchIndex index;
   std::vector<Range> ranges;
+  // Room for the records of the largest real files, reserved up front: a
+  // page costs nothing until it is written, while growing step by step
+  // copies every range again and faults in fresh pages each time.
+  ranges.reserve(1 << 20);
   RegionNumbers region_numbers(index.regions_);
   const auto add = [&](std::int32_t low, std::int32_t high, std::string_view region) {
     ++index.records_read_;
@@ -172,11 +172,8 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
     index.tail_failure_ = failure;
   }
 
-  std::vector<Range> merged = sorted_and_disjoint(ranges) ? std::move(ranges) : first_match_segments(ranges);
-  std::vector<Segment> segments;
-  segments.reserve(merged.size());
-  for (const Range& r : merged) segments.push_back({r.low, r.high, r.region});
-  merged = {};
+  std::vector<Segment> segments = sorted_and_disjoint(ranges) ? std::move(ranges) : first_match_segments(ranges);
+  ranges = {};
   index.segment_count_ = segments.size();
   if (segments.empty()) return index;
 

@@ -20,6 +20,13 @@ class FirstMatchIndex {
  public:
   static constexpr std::uint32_t kNoRegion = UINT32_MAX;
 
+  // Keys start to end, inclusive, and their region.
+  struct Segment {
+    std::int32_t start;
+    std::int32_t end;
+    std::uint32_t region;
+  };
+
   // Reads every record up to the end, the first malformed record, or the
   // first read error.
   static FirstMatchIndex build(ByteStream& stream);
@@ -68,11 +75,6 @@ class FirstMatchIndex {
   const IoFailure* tail_failure() const { return tail_failure_ ? &*tail_failure_ : nullptr; }
 
  private:
-  struct Segment {
-    std::int32_t start;
-    std::int32_t end;
-    std::uint32_t region;
-  };
   template <typename Entry>
   void fill_table(std::vector<Entry>& table, const std::vector<Segment>& segments, Entry none);
   void build_buckets();

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "byte_stream.h"
-#include "digit_words.h"
 #include "io_failure.h"
 #include "messages.h"
 #include "number_conversion.h"
@@ -20,21 +19,7 @@ std::int32_t lookup_key(std::string_view input) noexcept {
   return convert_number(input.substr(0, kKeyLength)).value;
 }
 
-TypedNumber read_typed_number(std::string_view input) noexcept {
-  // Nearly every typed number is a mobile number: eight digits or more, the
-  // first not 0. Then the key is the value of the first seven, and the input
-  // check passes: the conversion takes digits while they fit, so the value
-  // only grows from the first seven's million or more, except where it wraps
-  // past 2^31 - 1, which only "214748364" followed by 8 or 9 reaches.
-  if (input.size() >= 8 && input[0] != '0') {
-    const std::uint64_t word = digit_words::load(input.data());
-    if (digit_words::all_digits(word)) {
-      const bool wraps =
-          input.size() >= 10 && input.starts_with("214748364") && (input[9] == '8' || input[9] == '9');
-      if (wraps) return {};
-      return {true, static_cast<std::int32_t>(digit_words::eight_digit_value(word) / 10)};
-    }
-  }
+TypedNumber read_typed_number_slowly(std::string_view input) noexcept {
   if (!is_acceptable_number(input)) return {};
   return {true, lookup_key(input)};
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "byte_source.h"
+#include "digit_words.h"
 
 namespace pevro {
 
@@ -40,7 +41,26 @@ struct TypedNumber {
   bool accepted = false;
   std::int32_t key = 0;  // lookup_key(), when accepted
 };
-TypedNumber read_typed_number(std::string_view input) noexcept;
+TypedNumber read_typed_number_slowly(std::string_view input) noexcept;
+inline TypedNumber read_typed_number(std::string_view input) noexcept {
+  // Nearly every typed number is a mobile number: eight digits or more, the
+  // first not 0. Then the key is the value of the first seven, and the input
+  // check passes: the conversion takes digits while they fit, so the value
+  // only grows from the first seven's million or more, except where it wraps
+  // past 2^31 - 1, which only "214748364" followed by 8 or 9 reaches.
+  // Batches ask this of every row, so this much is inline.
+  if (input.size() >= 8 && input[0] != '0') {
+    const std::uint64_t word = digit_words::load(input.data());
+    if (digit_words::all_digits(word)) {
+      const std::uint32_t first_eight = digit_words::eight_digit_value(word);
+      const bool wraps = first_eight == 21474836 && input.size() >= 10 && input[8] == '4' &&
+                         (input[9] == '8' || input[9] == '9');
+      if (wraps) return {};
+      return {true, static_cast<std::int32_t>(first_eight / 10)};
+    }
+  }
+  return read_typed_number_slowly(input);
+}
 
 // Runs one query. Throws IoFailure (after closing the file) when the open, a
 // read or the close fails; results already shown stay shown.

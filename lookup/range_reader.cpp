@@ -29,6 +29,25 @@ inline const char* skip_blanks(const char* p, const char* e) {
 // nine of them, ended by a blank inside [p, e), cannot overflow and convert
 // cleanly to their own value. Returns the position after the digits, or null
 // for any other token, which then goes through the full conversion.
+// The first CR or LF in [p, e), or e. Region texts are twenty to forty
+// bytes: a word at a time, without a library call per record.
+inline const char* find_cr_or_lf(const char* p, const char* e) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    const auto equal = [](std::uint64_t word, std::uint64_t pattern) {  // high bit of each equal byte
+      const std::uint64_t x = word ^ pattern;
+      return ~(((x & kLow7) + kLow7) | x | kLow7);
+    };
+    for (; e - p >= 8; p += 8) {
+      const std::uint64_t word = digit_words::load(p);
+      const std::uint64_t hits = equal(word, kOnes * '\r') | equal(word, kOnes * '\n');
+      if (hits) return p + std::countr_zero(hits) / 8;
+    }
+  }
+  while (p < e && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
 inline const char* plain_number(const char* p, const char* e, std::int32_t& value) {
   // Bounds are seven digits or so: eight bytes tell at once where the digits
   // end, and give their value.
@@ -183,11 +202,10 @@ void RangeReader::read_plain_records(std::vector<PlainRecord>& out) {
     std::int32_t low, high;
     if (!(p = plain_number(skip_blanks(p, e), e, low))) break;
     if (!(p = plain_number(skip_blanks(p, e), e, high))) break;
-    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
-    if (!lf) break;
-    const char* text_end = lf > p && lf[-1] == '\r' ? lf - 1 : lf;
-    // Any other CR is dropped by the full rules; leave such a text to them.
-    if (std::memchr(p, '\r', static_cast<std::size_t>(text_end - p))) break;
+    // The text ends at LF or at a CR right before it. Any other CR is
+    // dropped by the full rules; leave such a text to them.
+    const char* const text_end = find_cr_or_lf(p, e);
+    if (text_end == e || (*text_end == '\r' && (text_end + 1 == e || text_end[1] != '\n'))) break;
     out.push_back({low, high, std::string_view(p, static_cast<std::size_t>(text_end - p))});
     // The line end stays unread, as read_region_text leaves it.
     committed = p = text_end;
