@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pevro::cli::RowAnswerer blocks(lookup, {.format = pevro::cli::Format::kCsv, .normalize = normalize,
                                             .encoding = encoding});
     std::string blocks_out, blocks_diagnostics;
-    pevro::cli::StringSource source(csv, block);
+    pevro::StringSource source(csv, block);
     pevro::cli::CsvReader reader(source, block);
     pevro::cli::CsvRecord record;
     for (;;) {
