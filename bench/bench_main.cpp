@@ -20,6 +20,7 @@
 #include "first_match_index.h"
 #include "number_query.h"
 #include "row_answerer.h"
+#include "string_source.h"
 
 #ifdef PEVRO_BENCH_GEOCODER
 #include <phonenumbers/geocoding/phonenumber_offline_geocoder.h>
@@ -129,23 +130,6 @@ const BatchSetup& batch_setup() {
   static const BatchSetup setup(bench_file(kBatchRecords));
   return setup;
 }
-
-// The bytes of a string as standard input would serve them.
-class StringSource final : public ByteSource {
- public:
-  explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, bytes_.size() - pos_);
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  void close() override {}
-
- private:
-  std::string_view bytes_;
-  std::size_t pos_ = 0;
-};
 
 void finish_batch(benchmark::State& state, std::size_t out_bytes) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
