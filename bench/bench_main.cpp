@@ -176,21 +176,9 @@ void BM_BatchAnswerCsv(benchmark::State& state) {
                                                              .encoding = cli::InputEncoding::kAuto});
     StringSource source(input);
     cli::CsvReader reader(source);
-    cli::CsvRecord record;
     out_bytes = 0;
-    for (;;) {
-      // Quote-free lines a block at a time, anything else record by record.
-      std::size_t first_line = 0;
-      if (std::string_view lines = reader.plain_lines(first_line); !lines.empty()) {
-        std::size_t line = first_line - 1;
-        const std::size_t size = lines.size();
-        answerer.answer_lines(lines, line, out, diagnostics, kOutputBlock, 1);
-        reader.consume_plain_lines(size - lines.size(), line - (first_line - 1));
-      } else if (reader.next(record)) {
-        answerer.answer_record(record, 1, out, diagnostics);
-      } else {
-        break;
-      }
+    // Quote-free lines a block at a time, anything else record by record.
+    while (answerer.answer_csv_rows(reader, 1, out, diagnostics, kOutputBlock)) {
       if (out.size() >= kOutputBlock) {
         out_bytes += out.size();
         out.clear();

@@ -107,22 +107,10 @@ int run(const pevro::cli::Options& options) {
       column = *named;
       writing = row_done();
     }
-    while (writing) {
-      std::size_t first_line = 0;
-      if (std::string_view lines = reader.plain_lines(first_line); !lines.empty()) {
-        // The rows' output is written at the same points as row by row.
-        std::size_t line_number = first_line - 1;
-        const std::size_t size = lines.size();
-        answerer.answer_lines(lines, line_number, out.buffer(), diagnostics.buffer(),
-                              pevro::cli::BlockOutput::kFlushAt, column);
-        reader.consume_plain_lines(size - lines.size(), line_number - (first_line - 1));
-        writing = row_done();
-      } else if (reader.next(record)) {
-        answerer.answer_record(record, column, out.buffer(), diagnostics.buffer());
-        writing = row_done();
-      } else {
-        break;
-      }
+    // The rows' output is written at the same points as row by row.
+    while (writing && answerer.answer_csv_rows(reader, column, out.buffer(), diagnostics.buffer(),
+                                               pevro::cli::BlockOutput::kFlushAt)) {
+      writing = row_done();
     }
   } else {
     pevro::cli::LineInput input(STDIN_FILENO);

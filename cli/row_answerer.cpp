@@ -156,6 +156,21 @@ void RowAnswerer::answer_long_way(std::string_view text, std::size_t line, std::
   answer_record(line_record_, column, out, diagnostics);
 }
 
+bool RowAnswerer::answer_csv_rows(CsvReader& reader, std::size_t column, std::string& out,
+                                  std::string& diagnostics, std::size_t flush_at) {
+  std::size_t first_line = 0;
+  if (std::string_view lines = reader.plain_lines(first_line); !lines.empty()) {
+    std::size_t line_number = first_line - 1;
+    const std::size_t size = lines.size();
+    answer_lines(lines, line_number, out, diagnostics, flush_at, column);
+    reader.consume_plain_lines(size - lines.size(), line_number - (first_line - 1));
+    return true;
+  }
+  if (!reader.next(csv_record_)) return false;
+  answer_record(csv_record_, column, out, diagnostics);
+  return true;
+}
+
 void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std::string& out,
                                 std::string& diagnostics) {
   const std::string_view problem = decoder_.decode(record.fields, record.text, text_);

@@ -38,6 +38,10 @@ class RowAnswerer {
   // that a caller can write them out at the same points as row by row.
   void answer_lines(std::string_view& lines, std::size_t& line_number, std::string& out, std::string& diagnostics,
                     std::size_t flush_at, std::size_t column = 0);
+  // The next rows of CSV input: a block of quote-free lines, as answer_lines
+  // takes them, or else one record. Returns false at the end of the input.
+  bool answer_csv_rows(CsvReader& reader, std::size_t column, std::string& out, std::string& diagnostics,
+                       std::size_t flush_at);
   // A CSV row whose query is in field `column` (counting from 0).
   void answer_record(const CsvRecord& record, std::size_t column, std::string& out, std::string& diagnostics);
   // The CSV header: decoded, copied to `out` with the answer's column names
@@ -67,6 +71,7 @@ class RowAnswerer {
   std::vector<std::string_view> text_;
   std::string refusal_;
   CsvRecord line_record_;
+  CsvRecord csv_record_;
   bool any_refused_ = false;
 };
 

@@ -159,20 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string blocks_out, blocks_diagnostics;
     pevro::StringSource source(csv, block);
     pevro::cli::CsvReader reader(source, block);
-    pevro::cli::CsvRecord record;
-    for (;;) {
-      std::size_t first_line = 0;
-      if (std::string_view lines = reader.plain_lines(first_line); !lines.empty()) {
-        std::size_t line = first_line - 1;
-        const std::size_t size = lines.size();
-        blocks.answer_lines(lines, line, blocks_out, blocks_diagnostics, blocks_out.size() + 64, column);
-        FUZZ_CHECK(lines.size() < size);
-        reader.consume_plain_lines(size - lines.size(), line - (first_line - 1));
-      } else if (reader.next(record)) {
-        blocks.answer_record(record, column, blocks_out, blocks_diagnostics);
-      } else {
-        break;
-      }
+    // A block stops after the row that brings the output 64 bytes on.
+    while (blocks.answer_csv_rows(reader, column, blocks_out, blocks_diagnostics, blocks_out.size() + 64)) {
     }
     FUZZ_CHECK(blocks_out == out);
     FUZZ_CHECK(blocks_diagnostics == diagnostics);
