@@ -138,6 +138,13 @@ void finish_batch(benchmark::State& state, std::size_t out_bytes) {
   state.counters["out_bytes"] = static_cast<double>(out_bytes);
 }
 
+// Counts and drops a full output block, as writing it out would empty it.
+void drop_full_block(std::string& out, std::size_t& out_bytes) {
+  if (out.size() < kOutputBlock) return;
+  out_bytes += out.size();
+  out.clear();
+}
+
 void BM_BatchAnswerTsv(benchmark::State& state) {
   const BatchSetup& setup = batch_setup();
   const std::string input = batch_numbers(bench_file(kBatchRecords), static_cast<int>(state.range(0)));
@@ -152,10 +159,7 @@ void BM_BatchAnswerTsv(benchmark::State& state) {
     std::string_view lines = input;
     while (!lines.empty()) {
       answerer.answer_lines(lines, line, out, diagnostics, kOutputBlock);
-      if (out.size() >= kOutputBlock) {
-        out_bytes += out.size();
-        out.clear();
-      }
+      drop_full_block(out, out_bytes);
     }
     out_bytes += out.size();
     out.clear();
@@ -179,10 +183,7 @@ void BM_BatchAnswerCsv(benchmark::State& state) {
     out_bytes = 0;
     // Quote-free lines a block at a time, anything else record by record.
     while (answerer.answer_csv_rows(reader, 1, out, diagnostics, kOutputBlock)) {
-      if (out.size() >= kOutputBlock) {
-        out_bytes += out.size();
-        out.clear();
-      }
+      drop_full_block(out, out_bytes);
     }
     out_bytes += out.size();
     out.clear();

@@ -164,15 +164,21 @@ void RangeReader::read_record(RangeRecord& record) {
   read_region_text(&record.region);
 }
 
+std::string_view RangeReader::buffered_before_end_mark() {
+  const std::size_t avail = stream_.available();
+  const char* const start = stream_.data();
+  const void* mark = avail ? std::memchr(start, kEndOfFileMark, avail) : nullptr;
+  return {start, mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - start) : avail};
+}
+
 void RangeReader::pass_over_plain_records(std::int32_t key) {
   for (;;) {
-    const std::size_t avail = stream_.available();
-    if (avail == 0) return;
-    const char* const start = stream_.data();
+    const std::string_view window = buffered_before_end_mark();
+    if (window.empty()) return;
     // Nothing at or after an end-of-file mark is passed over here, so the
     // line search below need only look for LF.
-    const void* mark = std::memchr(start, kEndOfFileMark, avail);
-    const char* const e = mark ? static_cast<const char*>(mark) : start + avail;
+    const char* const start = window.data();
+    const char* const e = start + window.size();
     const char* p = start;
     const char* committed = start;
     for (;;) {
@@ -191,11 +197,10 @@ void RangeReader::pass_over_plain_records(std::int32_t key) {
 }
 
 void RangeReader::read_plain_records(std::vector<PlainRecord>& out) {
-  const std::size_t avail = stream_.available();
-  if (avail == 0) return;
-  const char* const start = stream_.data();
-  const void* mark = std::memchr(start, kEndOfFileMark, avail);
-  const char* const e = mark ? static_cast<const char*>(mark) : start + avail;
+  const std::string_view window = buffered_before_end_mark();
+  if (window.empty()) return;
+  const char* const start = window.data();
+  const char* const e = start + window.size();
   const char* p = start;
   const char* committed = start;
   for (;;) {

@@ -92,6 +92,10 @@ class RangeReader {
   std::uint64_t offset() const { return stream_.offset(); }
 
  private:
+  // The buffered, unread bytes up to the first end-of-file mark among them
+  // (refilling first when none are buffered): what the in-place readers walk.
+  std::string_view buffered_before_end_mark();
+
   ByteStream& stream_;
 };
 
