@@ -1,0 +1,36 @@
+#include "standard_output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "io_failure.h"
+
+namespace pevro {
+
+int finish_standard_output(std::string_view program, int status, int failed_status) {
+  std::cout.flush();
+  errno = 0;
+  const bool flush_failed = std::fflush(stdout) != 0;
+  int err = flush_failed ? errno : 0;
+  // A write that failed earlier leaves its mark on the stream, not in errno.
+  const bool failed = flush_failed || std::ferror(stdout) || std::cout.fail();
+  errno = 0;
+  const bool close_failed = std::fclose(stdout) != 0;
+  if (close_failed && err == 0) err = errno;
+  // Closing a descriptor that was closed from the start is no failure when
+  // nothing was written to it.
+  if (!failed && (!close_failed || err == EBADF)) return status;
+  if (err == EPIPE) return status;
+  std::string message(program);
+  message += ": cannot write to standard output: ";
+  message += err != 0 ? error_display_text(IoFailure::from_errno(err).what()) : "write error";
+  message += '\n';
+  std::fputs(message.c_str(), stderr);
+  return failed_status;
+}
+
+}  // namespace pevro
