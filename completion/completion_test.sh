@@ -12,7 +12,10 @@
 set -uo pipefail
 
 completions=$(cd "$1" && pwd)
-bin_dir=$2
+bin_dir=$(cd "$2" && pwd)
+for program in pevro-lookup pevro-data; do
+  [[ -x $bin_dir/$program ]] || { echo "no $program in $bin_dir" >&2; exit 1; }
+done
 source "$(dirname "${BASH_SOURCE[0]}")/../man/help_text.sh"
 framework=/usr/share/bash-completion/bash_completion
 [[ -r $framework ]] || { echo "$framework is missing (Debian package bash-completion)" >&2; exit 1; }
@@ -38,6 +41,8 @@ done
 offered() {
   local line=$1 word
   local -a words=()
+  local - # the words are split, never globbed
+  set -f
   for word in $line; do
     if [[ $word == --*=* ]]; then
       words+=("${word%%=*}" = "${word#*=}")
