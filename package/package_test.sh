@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Makes the Debian package from a built tree, unpacks it into a temporary
-# root (as `dpkg-deb -x` does, without touching the system) and runs the
-# programs from there, away from the build tree.
+# Makes the Debian package from a built tree, holds it to Debian's own
+# checkers (lintian, desktop-file-validate, appstreamcli, hardening-check),
+# unpacks it into a temporary root (as `dpkg-deb -x` does, without touching
+# the system) and runs the programs, their manual pages and their completion
+# from there, away from the build tree.
 #
-#   package/package_test.sh CPACK BUILD_DIR VERSION
+#   package/package_test.sh CPACK BUILD_DIR DEBIAN_VERSION hardened|not-hardened
+#
+# "not-hardened" (a sanitizer or debug build) leaves out the hardening checks.
 #
 # Everything is written under a fresh temporary folder, so the test works
 # wherever the checkout lies and for any user, root included.
@@ -12,6 +16,8 @@ set -euo pipefail
 cpack=$1
 build=$2
 version=$3
+hardening=$4
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,10 +27,17 @@ fail() {
   failures=$((failures + 1))
 }
 
-command -v dpkg-shlibdeps >/dev/null || {
-  echo "dpkg-shlibdeps is missing: the package's Depends are computed with it (Debian package dpkg-dev)" >&2
-  exit 1
+# need PROGRAM DEBIAN_PACKAGE WHY
+need() {
+  command -v "$1" >/dev/null || { echo "$1 is missing (Debian package $2): $3" >&2; exit 1; }
 }
+need dpkg-shlibdeps dpkg-dev "the package's Depends are computed with it"
+need lintian lintian "Debian's package checker"
+need desktop-file-validate desktop-file-utils "checks the desktop entry"
+need appstreamcli appstream "checks the AppStream metadata"
+need hardening-check devscripts "checks the programs' hardening"
+need man man-db "renders the manual pages"
+need pkg-config pkg-config "names the folder bash-completion reads"
 
 # cpack first brings the build up to date (its preinstall step), as
 # `make package` does; after a full build that is a quick check.
@@ -39,6 +52,21 @@ deb=${debs[0]}
 echo "package: $(basename "$deb")"
 
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version is not $version"
+
+# lintian: no error and no warning; a tag the package overrides carries its
+# reason in usr/share/lintian/overrides/pevro. Its notes are shown; in a
+# hardened build none may be about hardening.
+lintian_status=0
+lintian_report=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
+lintian_report=$(grep -v 'running with root privileges is not recommended' <<<"$lintian_report" || true)
+if ((lintian_status)); then
+  fail "lintian reports errors or warnings (status $lintian_status):"$'\n'"$lintian_report"
+elif [[ -n $lintian_report ]]; then
+  echo "lintian notes:"$'\n'"$lintian_report"
+fi
+if [[ $hardening == hardened && $lintian_report == *hardening-* ]]; then
+  fail "lintian finds programs without a hardening feature"
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for library in libc6 libstdc++6 libqt6widgets6; do
@@ -49,13 +77,43 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 prefix=$root/usr
 for file in bin/pevro bin/pevro-lookup bin/pevro-data share/pevro/pevro.dat share/pevro/segments.tsv \
-    share/applications/pevro.desktop share/icons/hicolor/32x32/apps/pevro.png; do
+    share/applications/pevro.desktop share/icons/hicolor/32x32/apps/pevro.png \
+    share/man/man1/pevro.1.gz share/man/man1/pevro-lookup.1.gz share/man/man1/pevro-data.1.gz \
+    share/doc/pevro/copyright share/doc/pevro/changelog.Debian.gz share/lintian/overrides/pevro; do
   [[ -f $prefix/$file ]] || fail "the package lacks usr/$file"
 done
+metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
+[[ ${#metainfo[@]} -eq 1 && -f ${metainfo[0]} ]] || fail "the package has no AppStream metadata in usr/share/metainfo"
 # The window reads the data file from its working folder: the entry must name
 # where the package puts it, not a folder of the machine that built it.
 grep -qx 'Path=/usr/share/pevro' "$prefix/share/applications/pevro.desktop" ||
   fail "the desktop entry does not start the window in /usr/share/pevro"
+
+# The desktop entry and the AppStream metadata, on their own and together.
+checked=$(desktop-file-validate "$prefix/share/applications/pevro.desktop" 2>&1) ||
+  fail "desktop-file-validate fails"
+[[ -z $checked ]] || fail "desktop-file-validate: $checked"
+for validate in "validate --no-net ${metainfo[0]}" "validate-tree --no-net $root"; do
+  # shellcheck disable=SC2086  # the words of the command
+  checked=$(appstreamcli $validate 2>&1) || fail "appstreamcli $validate fails: $checked"
+  ! grep -qE '^[EWI]:' <<<"$checked" || fail "appstreamcli $validate: $checked"
+done
+
+# Every hardening feature Debian 12 can give. Control-flow protection cannot
+# be had on it: glibc's start files (crt1.o, crti.o) carry no CET note, so
+# the linker marks no program IBT/SHSTK, whatever the compiler is told.
+if [[ $hardening == hardened ]]; then
+  checked=$(hardening-check --nocfprotection "$prefix"/bin/pevro "$prefix"/bin/pevro-lookup "$prefix"/bin/pevro-data 2>&1) ||
+    fail "hardening-check:"$'\n'"$checked"
+fi
+
+# The manual pages render and follow the packaged programs' --help; the
+# completion is where bash-completion looks, and offers what --help names.
+"$here/../man/man_test.sh" "$prefix/share/man/man1" "$prefix/bin" || fail "the packaged manual pages"
+completions=$root$(pkg-config --variable=completionsdir bash-completion)
+[[ -f $completions/pevro-lookup && -f $completions/pevro-data ]] ||
+  fail "the package has no completion in ${completions#"$root"}, where bash-completion looks"
+"$here/../completion/completion_test.sh" "$completions" "$prefix/bin" || fail "the packaged completion"
 
 # The programs run from an unrelated folder, with no data file of its own.
 elsewhere=$work/elsewhere
@@ -72,7 +130,8 @@ expect() {
     fail "'${*#"$prefix/bin/"}' prints '$out', without '$pattern'"
   fi
 }
-expect "$version" "$prefix/bin/pevro-lookup" --version
+# The programs carry the upstream version, without the package's revision.
+expect "pevro-lookup ${version%-*}" "$prefix/bin/pevro-lookup" --version
 expect "build" "$prefix/bin/pevro-data" --help
 # Found through the installed data set, ../share/pevro/pevro.dat from the program.
 expect "北京" "$prefix/bin/pevro-lookup" 13800138000

@@ -7,6 +7,8 @@ set -euo pipefail
 # What the window, pevro-lookup, pevro-data and the default data set need.
 PROGRAM_PACKAGES=(
   cmake g++ make                   # the build
+  dpkg-dev                         # dpkg-buildflags: Debian's hardening flags for the programs
+  help2man                         # the manual pages of pevro-lookup and pevro-data, made from their --help
   pkg-config                       # Qt's CMake files find some system libraries through it
   qt6-base-dev qt6-base-dev-tools  # Qt 6 Widgets, moc and uic: the window
   libgl-dev                        # OpenGL headers, required by Qt 6 Gui's CMake package
@@ -23,7 +25,12 @@ TEST_PACKAGES=(
   strace                           # the fault tests watch the programs' system calls
   clang-14 libclang-rt-14-dev      # the libFuzzer targets (fuzz/run.sh)
   python3                          # reads ctest's JUnit summary; bench/plot.sh reads the benchmark JSON
-  dpkg-dev file                    # the package: dpkg-shlibdeps computes its Depends, CPack finds programs with file
+  file                             # the package: CPack finds the programs with it (dpkg-shlibdeps computes Depends)
+  lintian                          # the package test: Debian's package checker
+  devscripts                       # the package test: hardening-check on the packaged programs
+  desktop-file-utils appstream     # the package test: desktop-file-validate and appstreamcli validate
+  man-db                           # the manual page test renders each page with man -l
+  bash-completion                  # the completion test loads the completion through its framework
   libbenchmark-dev                 # pevro-bench (Google Benchmark)
   gnuplot-nox                      # bench/plot.sh draws the scan-time plot
   hyperfine time                   # bench/cli_throughput.sh times pevro-lookup and reads its peak memory
