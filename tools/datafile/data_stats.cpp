@@ -35,9 +35,9 @@ DataStats data_stats(ByteSource& source) {
       ++stats.records;
       if (record.low > record.high) continue;
       auto [it, inserted] = decoded.try_emplace(record.region);
+      Decoded& d = it->second;
       if (inserted) {
         RegionFields fields = split_region_text(record.region);
-        Decoded& d = it->second;
         d.province = gbk_to_utf8(fields.province);
         d.card_type = gbk_to_utf8(fields.card_type);
         d.placed = SegmentCoverage::names_a_place(d.province, gbk_to_utf8(fields.city));
@@ -49,13 +49,13 @@ DataStats data_stats(ByteSource& source) {
         b = std::min<std::int64_t>(b, kLastMobilePrefix);
         if (a <= b) {
           mobile += b - a + 1;
-          stats.segments.add(a, b, it->second.placed, it->second.has_card_type);
+          stats.segments.add(a, b, d.placed, d.has_card_type);
         }
       });
       if (mobile > 0) {
         stats.mobile_prefixes += mobile;
-        stats.provinces[it->second.province] += mobile;
-        stats.carriers[it->second.card_type] += mobile;
+        stats.provinces[d.province] += mobile;
+        stats.carriers[d.card_type] += mobile;
       }
     }
   } catch (const IoFailure& failure) {
