@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "data_check.h"
-#include "export_table.h"
+#include "check/data_check.h"
+#include "datafile/export_table.h"
 #include "fuzz_check.h"
 #include "gbk_text.h"
 #include "memory_files.h"
@@ -51,13 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CheckSummary summary = check_data(records, raw, sink);
   FUZZ_CHECK(summary.errors == sink.errors && summary.warnings == sink.warnings);
 
-  const ExportResult e = export_table(bytes);
-  FUZZ_CHECK(pevro::is_valid_utf8(e.csv));
-  if (e.error.empty()) {
-    FUZZ_CHECK(e.records == summary.records);
-    FUZZ_CHECK(static_cast<std::uint64_t>(std::count(e.csv.begin(), e.csv.end(), '\n')) >= e.records + 1);
+  std::vector<ExportNote> notes;
+  const Result<ExportedTable> e = export_table(bytes, notes);
+  for (const ExportNote& note : notes) FUZZ_CHECK(note.line >= 1 && note.line <= lines);
+  if (e) {
+    FUZZ_CHECK(pevro::is_valid_utf8(e->csv));
+    FUZZ_CHECK(e->records == summary.records);
+    FUZZ_CHECK(static_cast<std::uint64_t>(std::count(e->csv.begin(), e->csv.end(), '\n')) >= e->records + 1);
   } else {
-    FUZZ_CHECK(e.error_line >= 1 && e.error_line <= lines);
+    FUZZ_CHECK(e.failure().line >= 1 && e.failure().line <= lines);
   }
   return 0;
 }

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "export_table.h"
+#include "datafile/export_table.h"
 #include "fuzz_check.h"
 #include "gbk_text.h"
-#include "import_table.h"
-#include "input_text.h"
+#include "import/input_text.h"
+#include "import/table_reader.h"
 
 namespace {
 
@@ -40,9 +41,10 @@ std::string exported(const ImportResult& r) {
     pevro::utf8_to_gbk(r.regions[range.region], gbk);
     file += std::to_string(range.low) + " " + std::to_string(range.high) + " " + gbk + "\r\n";
   }
-  const ExportResult e = export_table(file);
-  FUZZ_CHECK(e.error.empty() && e.notes.empty());
-  return e.csv;
+  std::vector<ExportNote> notes;
+  const Result<ExportedTable> e = export_table(file, notes);
+  FUZZ_CHECK(e.ok() && notes.empty());
+  return e->csv;
 }
 
 }  // namespace
@@ -55,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(pevro::is_valid_utf8(input.utf8));
-  const ImportResult r = import_table(input.utf8, std::nullopt);
-  if (!r.fatal.empty()) return 0;
+  const Result<ImportResult> read = import_table(input.utf8, std::nullopt);
+  if (!read) return 0;
+  const ImportResult& r = *read;
   FUZZ_CHECK(r.used + r.problems.size() == r.rows);
   for (std::size_t i = 1; i < r.problems.size(); ++i) FUZZ_CHECK(r.problems[i - 1].line <= r.problems[i].line);
 
@@ -75,8 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(pevro::gbk_to_utf8(gbk) == region);
   }
 
-  const ImportResult again = import_table(exported(r), std::nullopt);
-  FUZZ_CHECK(again.problems.empty() && again.fatal.empty());
+  const Result<ImportResult> read_again = import_table(exported(r), std::nullopt);
+  FUZZ_CHECK(read_again.ok());
+  const ImportResult& again = *read_again;
+  FUZZ_CHECK(again.problems.empty());
   FUZZ_CHECK(again.ranges.size() == r.ranges.size());
   for (std::size_t i = 0; i < r.ranges.size(); ++i) {
     FUZZ_CHECK(again.ranges[i].low == r.ranges[i].low && again.ranges[i].high == r.ranges[i].high);

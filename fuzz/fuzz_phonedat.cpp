@@ -1,23 +1,27 @@
 // Any bytes as a phone.dat file: the reader never reads outside them (the
 // sanitizers watch), either refuses with a place inside the file or returns
-// a sorted index of 7-digit prefixes with known card types, and what it
-// returns, written out again, reads back the same.
+// a sorted index of 7-digit prefixes with known card types (and has the
+// marks import's format table knows the layout by), and what it returns,
+// written out again, reads back the same.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "phonedat_file.h"
+#include "import/phonedat_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pevro::tools;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const PhoneDat dat = read_phonedat(bytes);
-  if (dat.error) {
-    FUZZ_CHECK(dat.error->byte_offset <= size);
-    FUZZ_CHECK(!dat.error->message.empty());
+  const Result<PhoneDat, PhoneDatError> read = read_phonedat(bytes);
+  if (!read) {
+    FUZZ_CHECK(read.failure().byte_offset <= size);
+    FUZZ_CHECK(!read.failure().message.empty());
     return 0;
   }
+  const PhoneDat& dat = *read;
+  // A file the reader takes has every mark the format table knows it by.
+  FUZZ_CHECK(looks_like_phonedat(bytes));
   FUZZ_CHECK(dat.version.size() == 4);
   FUZZ_CHECK(!dat.entries.empty());
   FUZZ_CHECK(dat.entries.size() * kPhoneDatEntrySize + kPhoneDatHeadSize <= size);
@@ -32,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const PhoneDat again = read_phonedat(write_phonedat(dat.version, dat.entries));
-  FUZZ_CHECK(!again.error);
+  const Result<PhoneDat, PhoneDatError> read_again = read_phonedat(write_phonedat(dat.version, dat.entries));
+  FUZZ_CHECK(read_again.ok());
+  const PhoneDat& again = *read_again;
   FUZZ_CHECK(again.version == dat.version);
   FUZZ_CHECK(again.entries.size() == dat.entries.size());
   for (std::size_t i = 0; i < dat.entries.size(); ++i) {

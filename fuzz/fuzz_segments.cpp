@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
+#include "dataset/segment_table.h"
 #include "fuzz_check.h"
-#include "segment_table.h"
-#include "text_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::istringstream in(text);
-  std::vector<std::string> errors;
-  const pevro::tools::SegmentTable table = pevro::tools::SegmentTable::parse(in, errors);
+  std::vector<pevro::tools::Failure> bad_lines;
+  const pevro::tools::SegmentTable table = pevro::tools::SegmentTable::parse(in, bad_lines);
 
   std::size_t lines = 1;
   for (char c : text) lines += c == '\n';
-  FUZZ_CHECK(table.size() + errors.size() <= lines);
-  for (const std::string& e : errors) FUZZ_CHECK(e.rfind("line ", 0) == 0);
+  FUZZ_CHECK(table.size() + bad_lines.size() <= lines);
+  for (const pevro::tools::Failure& bad : bad_lines) FUZZ_CHECK(bad.line >= 1 && bad.line <= lines);
 
   // Prefixes spelled by the input's own digits, so that its entries are hit.
   std::vector<int> prefixes{1300000, 1349999, 1999999};

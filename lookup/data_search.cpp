@@ -24,13 +24,18 @@ std::filesystem::path installed_data_folder(const std::filesystem::path& executa
   return (executable.parent_path() / ".." / "share" / "pevro").lexically_normal();
 }
 
+std::optional<std::filesystem::path> installed_data_folder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || !exe.is_absolute()) return std::nullopt;
+  return installed_data_folder(exe);
+}
+
 DataSearchPlaces data_search_places(std::optional<std::string> named_file) {
   DataSearchPlaces places;
   places.named_file = std::move(named_file);
   if (const char* env = std::getenv(kDataPathVariable); env && *env) places.env_file = env;
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec && exe.is_absolute()) places.installed_folder = installed_data_folder(exe);
+  places.installed_folder = installed_data_folder();
   return places;
 }
 

@@ -33,6 +33,11 @@ DataSearchPlaces data_search_places(std::optional<std::string> named_file);
 // `executable`'s folder, then ../share/pevro, without touching the disk.
 std::filesystem::path installed_data_folder(const std::filesystem::path& executable);
 
+// The installed data folder of this process's own program (from
+// /proc/self/exe), where pevro.dat and the toolkit's segment table are
+// installed; nothing when the link cannot be read.
+std::optional<std::filesystem::path> installed_data_folder();
+
 class SearchingDataFileSystem final : public DataFileSystem {
  public:
   explicit SearchingDataFileSystem(DataSearchPlaces places);

@@ -1,0 +1,149 @@
+// The rules import reads a table by: which first row is a header, ranges,
+// what is refused (with line and column) and what is rewritten (and said).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import/input_text.h"
+#include "import/table_reader.h"
+#include "test_files.h"
+
+namespace pevro::tools {
+namespace {
+
+struct Outcome {
+  std::vector<std::string> lines;     // "low high region"
+  std::vector<std::string> problems;  // "line:column message-start"
+  std::string fatal;
+};
+
+Outcome import_of(const std::string& utf8) {
+  Result<ImportResult> read = import_table(std::string_view(utf8), std::nullopt);
+  Outcome o;
+  if (!read) {
+    o.fatal = read.failure().message;
+    return o;
+  }
+  const ImportResult& r = *read;
+  for (const RangeLine& range : r.ranges)
+    o.lines.push_back(std::to_string(range.low) + " " + std::to_string(range.high) + " " + r.regions[range.region]);
+  for (const Failure& p : r.problems)
+    o.problems.push_back(std::to_string(p.line) + ":" + std::to_string(p.column) + " " + p.message);
+  return o;
+}
+
+struct ImportCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> lines;
+  std::vector<std::string> problems;
+};
+
+const std::string kBeijing = "北京 北京 010 中国移动";
+
+TEST(ImportRules, Table) {
+  const ImportCase cases[] = {
+      {"a bad first row is data, not a header",
+       "1380000-1380099,北京,北京,010,中国移动\n1390519,江苏,常州,0519,中国移动\n",
+       {"1390519 1390519 江苏 常州 0519 中国移动"},
+       {"1:1 prefix \"1380000-1380099\""}},
+      {"Chinese header in its own order",
+       "城市,省份,号段,卡型,区号\n北京,北京,1380000,中国移动,010\n", {"1380000 1380000 " + kBeijing}, {}},
+      {"Chinese range header, 前缀 and 运营商 too",
+       "起始\t结束\t省份\t城市\t区号\t运营商\n1380000\t1380099\t北京\t北京\t010\t中国移动\n",
+       {"1380000 1380099 " + kBeijing}, {}},
+      {"BOM before an English header, CR LF line ends",
+       "\xEF\xBB\xBFlow,high,province,city,area_code,card_type\r\n1380000,1380001,北京,北京,010,中国移动\r\n",
+       {"1380000 1380001 " + kBeijing}, {}},
+      {"range rows merge with prefix rows of the same text",
+       "low,high,province,city,area_code,card_type\n1380002,1380005,北京,北京,010,中国移动\n"
+       "1380000,1380001,北京,北京,010,中国移动\n",
+       {"1380000 1380005 " + kBeijing}, {}},
+      {"reversed range", "low,high,province,city,area_code,card_type\n1380005,1380002,北京,北京,010,中国移动\n", {},
+       {"2:0 low 1380005 is above h"}},
+      {"a range given twice with other text is left out whole",
+       "low,high,province,city,area_code,card_type\n1380000,1380009,北京,北京,010,中国移动\n"
+       "1380009,1380019,上海,上海,021,中国移动\n",
+       {"1380000 1380009 " + kBeijing}, {"3:0 prefix 1380009 was alre"}},
+      {"a row left out holds nothing: a later row may give its prefixes",
+       "low,high,province,city,area_code,card_type\n1380000,1380000,北京,北京,010,中国移动\n"
+       "1380000,1380001,上海,上海,021,中国移动\n1380001,1380001,广东,深圳,0755,中国移动\n",
+       {"1380000 1380000 " + kBeijing, "1380001 1380001 广东 深圳 0755 中国移动"},
+       {"3:0 prefix 1380000 was already given on line 2"}},
+      {"a range over every prefix stays one range",
+       "low,high,province,city,area_code,card_type\n1000000,9999999,未知,未知,未知,中国移动\n"
+       "1380000,1380000,未知,未知,未知,中国移动\n",
+       {"1000000 9999999 未知 未知 未知 中国移动"}, {}},
+      {"a character GBK cannot hold, with its column", "1380013,北京,北京,010,中国移动€\n", {},
+       {"1:23 card type \"中国移动"}},
+      {"area code without its leading zero", "1380013,北京,北京,10,中国移动\n", {}, {"1:15 area code \"10\" has l"}},
+      {"unknown area code is fine", "1380013,北京,北京,未知,中国移动\n", {"1380013 1380013 北京 北京 未知 中国移动"}, {}},
+      {"province suffixes are written short",
+       "1380013,北京市,北京,010,中国移动\n1380014,广西壮族自治区,南宁,0771,中国移动\n1380015,黑龙江省,哈尔滨,0451,中国移动\n",
+       {"1380013 1380013 " + kBeijing, "1380014 1380014 广西 南宁 0771 中国移动",
+        "1380015 1380015 黑龙江 哈尔滨 0451 中国移动"},
+       {}},
+      {"a province with a city in it is kept as written", "1380013,北京朝阳,北京,010,中国移动\n",
+       {"1380013 1380013 北京朝阳 北京 010 中国移动"}, {}},
+  };
+  for (const ImportCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = import_of(c.input);
+    EXPECT_EQ(o.lines, c.lines);
+    ASSERT_EQ(o.problems.size(), c.problems.size());
+    for (std::size_t i = 0; i < c.problems.size(); ++i)
+      EXPECT_EQ(o.problems[i].rfind(c.problems[i], 0), 0u) << o.problems[i];
+    EXPECT_EQ(o.fatal, "");
+  }
+}
+
+TEST(ImportRules, ShortenedProvincesAreCounted) {
+  Result<ImportResult> r = import_table(
+      "1380013,北京市,北京,010,中国移动\n1380014,北京市,北京,010,中国移动\n1380015,北京,北京,010,中国移动\n",
+      std::nullopt);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->shortened_provinces, (std::map<std::string, std::uint64_t>{{"北京市", 2}}));
+  EXPECT_EQ(r->used, 3u);
+}
+
+TEST(ImportRules, HeaderThatLacksAColumnIsRefused) {
+  EXPECT_NE(import_of("prefix,province\n1380013,北京\n").fatal, "");
+  EXPECT_NE(import_of("low,prefix,province,city,area_code,card_type\n").fatal, "");
+  Result<std::vector<Column>> ranges = parse_column_order("low,high,province,city,area_code,card_type");
+  EXPECT_TRUE(ranges.ok()) << ranges.failure().message;
+  EXPECT_FALSE(parse_column_order("low,province,city,area_code,card_type").ok());
+}
+
+TEST(InputText, BomUtf8AndGb18030) {
+  const std::string gbk = pevro::testing::gbk("1380013,北京,北京,010,中国移动\n");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    InputEncoding encoding;
+    std::string utf8;
+    bool bom, gb18030;
+    std::uint64_t non_utf8_line, error_line;
+  };
+  const Case cases[] = {
+      {"UTF-8 with BOM", "\xEF\xBB\xBF" "a,b\n", InputEncoding::kDetect, "a,b\n", true, false, 0, 0},
+      {"GBK detected", "x\n" + gbk, InputEncoding::kDetect, "x\n1380013,北京,北京,010,中国移动\n", false, true, 2, 0},
+      {"GBK forced", gbk, InputEncoding::kGbk, "1380013,北京,北京,010,中国移动\n", false, true, 0, 0},
+      {"UTF-8 forced keeps the bytes", gbk, InputEncoding::kUtf8, gbk, false, false, 0, 0},
+      {"a byte GB18030 cannot read", "ok\n\x80\n", InputEncoding::kDetect, "", false, true, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputText t = decode_input(c.bytes, c.encoding);
+    if (c.error_line == 0) {
+      EXPECT_EQ(t.utf8, c.utf8);
+    }
+    EXPECT_EQ(t.bom, c.bom);
+    EXPECT_EQ(t.read_as_gb18030, c.gb18030);
+    EXPECT_EQ(t.first_non_utf8_line, c.non_utf8_line);
+    EXPECT_EQ(t.error_line, c.error_line);
+  }
+}
+
+}  // namespace
+}  // namespace pevro::tools

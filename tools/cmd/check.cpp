@@ -1,0 +1,83 @@
+// pevro-data check: what makes queries on a data file fail or mislead.
+#include <memory>
+#include <string>
+
+#include "check/data_check.h"
+#include "check/finding_format.h"
+#include "cmd/commands.h"
+#include "cmd/console.h"
+#include "cmd/options.h"
+#include "common/files.h"
+
+namespace pevro::tools {
+namespace {
+int run_check(const Arguments& arguments);
+}  // namespace
+
+const Command kCheckCommand{
+    "check",
+    "pevro-data check [--strict] [--json] FILE",
+    "reports, by line, what makes queries on FILE fail or mislead",
+    "Reads FILE as a query does and reports, as FILE:LINE: error|warning:\n"
+    "MESSAGE [kind], what makes queries fail or answer differently from what the\n"
+    "file seems to say: bounds that do not read, are not 7-digit prefixes or are\n"
+    "reversed, records hidden by earlier ones, text that is not GBK (or is\n"
+    "UTF-8), a BOM, region texts that are not four fields, one province written\n"
+    "two ways, odd area codes, stray CRs and 0x1A marks.\n"
+    "\n"
+    "  --strict  warnings fail too\n"
+    "  --json    one JSON document: file, findings[], records, errors, warnings,\n"
+    "            clean\n"
+    "\n"
+    "Exit status 0 when clean, 1 on errors (or warnings with --strict), 2 when\n"
+    "FILE cannot be opened.\n",
+    run_check,
+};
+
+namespace {
+
+// Prints each finding as it comes.
+class PrintingSink final : public FindingSink {
+ public:
+  explicit PrintingSink(FindingFormat& format) : format_(format) {}
+  void report(const Finding& finding) override { print(format_.finding(finding)); }
+
+ private:
+  FindingFormat& format_;
+};
+
+int run_check(const Arguments& arguments) {
+  const Result<Options> args = Options::parse(arguments, {}, {"--strict", "--json"});
+  if (!args) return usage_error(args.failure().message);
+  if (args->positional().size() != 1) return usage_error("check takes one data file");
+  const std::string& path = args->positional()[0];
+  const bool strict = args->has("--strict");
+
+  Result<std::unique_ptr<ByteSource>> records = open_data(path);
+  if (!records) {
+    print_message(describe(records.failure()));
+    return kExitUsage;
+  }
+  Result<std::unique_ptr<ByteSource>> raw = open_data(path);
+  if (!raw) {
+    print_message(describe(raw.failure()));
+    return kExitUsage;
+  }
+
+  std::unique_ptr<FindingFormat> format;
+  if (args->has("--json")) {
+    format = std::make_unique<JsonFindingFormat>(path);
+  } else {
+    format = std::make_unique<TextFindingFormat>(path);
+  }
+  print(format->head());
+  PrintingSink sink(*format);
+  const CheckSummary summary = check_data(**records, **raw, sink);
+  const bool clean = summary.errors == 0 && (!strict || summary.warnings == 0);
+  print(format->end(summary, clean));
+  (void)flush_output();
+  return clean ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+}  // namespace pevro::tools

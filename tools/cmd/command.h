@@ -1,0 +1,35 @@
+// A subcommand of pevro-data: its name, its help and its run, kept together
+// in the subcommand's own file (build.cpp, import.cpp, ...).
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace pevro::tools {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// The arguments after the subcommand's name.
+using Arguments = std::vector<std::string>;
+
+struct Command {
+  const char* name;
+  const char* synopsis;  // "pevro-data build [-o FILE] ...", for both helps
+  const char* summary;   // its lines in the overview of all subcommands
+  const char* details;   // the rest of SUBCOMMAND --help
+  int (*run)(const Arguments& args);  // returns the exit status
+};
+
+// Prints "pevro-data: MESSAGE" and the overview of all subcommands to
+// standard error; returns the usage exit status. (In commands.cpp, beside
+// the overview.)
+int usage_error(const std::string& message);
+
+inline double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace pevro::tools

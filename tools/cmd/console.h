@@ -1,0 +1,27 @@
+// Everything pevro-data prints goes through here: the report on standard
+// output, messages on standard error. Only the command files print; the
+// folders below them return text and failures.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/failure.h"
+
+namespace pevro::tools {
+
+// To standard output, as it is.
+void print(std::string_view text);
+// To standard error, as it is.
+void print_error(std::string_view text);
+// "pevro-data: MESSAGE" and a line end, to standard error.
+void print_message(std::string_view message);
+
+// Standard output written out, or why it could not be.
+Result<void> flush_output();
+
+// printf's formatting into a string, for reports whose numbers are laid out
+// with a fixed number of decimals.
+[[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...);
+
+}  // namespace pevro::tools

@@ -1,0 +1,48 @@
+// pevro-data: builds, imports, exports, checks and summarises range data files.
+// One subcommand a file in cmd/, each with its help; this only dispatches.
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "cmd/commands.h"
+#include "cmd/console.h"
+#include "pevro_version.h"
+
+namespace {
+
+using namespace pevro::tools;
+
+// "--help" or "-h" anywhere before "--".
+bool asks_for_help(const Arguments& args) {
+  const auto end = std::find(args.begin(), args.end(), "--");
+  return std::find(args.begin(), end, "--help") != end || std::find(args.begin(), end, "-h") != end;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage_error("missing command");
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    print(overview());
+    return kExitOk;
+  }
+  if (name == "--version" || name == "-V") {
+    print("pevro-data " + std::string(pevro::kVersion) + "\n");
+    return kExitOk;
+  }
+  const Arguments args(argv + 2, argv + argc);
+  const Command* command = command_named(name);
+  if (!command) return usage_error("unknown command " + name);
+  if (asks_for_help(args)) {
+    print(command_help(*command));
+    return kExitOk;
+  }
+  // Failures come back as values; what is left is running out of memory.
+  try {
+    return command->run(args);
+  } catch (const std::exception& e) {
+    print_message(e.what());
+    return kExitFailed;
+  }
+}

@@ -1,0 +1,32 @@
+#include "common/failure.h"
+
+#include "io_failure.h"
+
+namespace pevro::tools {
+
+std::string describe(const Failure& f) {
+  std::string place;
+  if (!f.file.empty()) {
+    place = f.file;
+    if (f.line != 0) place += ":" + std::to_string(f.line);
+    if (f.line != 0 && f.column != 0) place += ":" + std::to_string(f.column);
+  } else if (f.line != 0) {
+    place = "line " + std::to_string(f.line);
+  }
+  return place.empty() ? f.message : place + ": " + f.message;
+}
+
+Failure system_failure(std::string what, int err) {
+  Failure shown = from_io_failure(IoFailure::from_errno(err));
+  shown.message = std::move(what) + ": " + shown.message;
+  return shown;
+}
+
+Failure from_io_failure(const IoFailure& failure) {
+  Failure shown;
+  shown.message = error_display_text(failure.what());
+  shown.code = failure.code();
+  return shown;
+}
+
+}  // namespace pevro::tools

@@ -1,0 +1,68 @@
+#include "datafile/data_stats.h"
+
+#include <algorithm>
+
+#include "byte_stream.h"
+#include "datafile/covered_keys.h"
+#include "datafile/mobile_prefixes.h"
+#include "gbk_text.h"
+#include "io_failure.h"
+#include "range_reader.h"
+#include "region_fields.h"
+
+namespace pevro::tools {
+
+DataStats data_stats(ByteSource& source) {
+  DataStats stats;
+  ByteStream stream(source);
+  RangeReader reader(stream);
+  CoveredKeys covered;
+  // Region texts repeat; their fields are decoded once each.
+  struct Decoded {
+    std::string province;
+    std::string card_type;
+    bool placed = false;
+    bool has_card_type = false;
+  };
+  std::map<std::string, Decoded> decoded;
+  try {
+    while (!reader.at_end_of_records()) {
+      RangeRecord record = reader.read_record();
+      if (record.failure != 0) {
+        stats.stopped = from_io_failure(IoFailure(record.failure));
+        break;
+      }
+      ++stats.records;
+      if (record.low > record.high) continue;
+      auto [it, inserted] = decoded.try_emplace(record.region);
+      Decoded& d = it->second;
+      if (inserted) {
+        RegionFields fields = split_region_text(record.region);
+        d.province = gbk_to_utf8(fields.province);
+        d.card_type = gbk_to_utf8(fields.card_type);
+        d.placed = SegmentCoverage::names_a_place(d.province, gbk_to_utf8(fields.city));
+        d.has_card_type = SegmentCoverage::names_a_card_type(d.card_type);
+      }
+      std::int64_t mobile = 0;
+      covered.add(record.low, record.high, 0, [&](std::int64_t a, std::int64_t b) {
+        a = std::max<std::int64_t>(a, kFirstMobilePrefix);
+        b = std::min<std::int64_t>(b, kLastMobilePrefix);
+        if (a <= b) {
+          mobile += b - a + 1;
+          stats.segments.add(a, b, d.placed, d.has_card_type);
+        }
+      });
+      if (mobile > 0) {
+        stats.mobile_prefixes += mobile;
+        stats.provinces[d.province] += mobile;
+        stats.carriers[d.card_type] += mobile;
+      }
+    }
+  } catch (const IoFailure& failure) {
+    stats.stopped = from_io_failure(failure);
+  }
+  stats.covered_keys = covered.count();
+  return stats;
+}
+
+}  // namespace pevro::tools

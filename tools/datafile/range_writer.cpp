@@ -1,0 +1,49 @@
+#include "datafile/range_writer.h"
+
+#include "datafile/atomic_file.h"
+#include "gbk_text.h"
+
+namespace pevro::tools {
+
+std::vector<RangeLine> merge_ranges(const std::vector<PrefixRegion>& rows) {
+  std::vector<RangeLine> ranges;
+  for (const PrefixRegion& row : rows) {
+    if (!ranges.empty() && ranges.back().region == row.region &&
+        static_cast<std::int64_t>(ranges.back().high) + 1 == row.prefix) {
+      ranges.back().high = row.prefix;
+    } else {
+      ranges.push_back(RangeLine{row.prefix, row.prefix, row.region});
+    }
+  }
+  return ranges;
+}
+
+std::string region_text(std::string_view province, std::string_view city,
+                        std::string_view area_code, std::string_view card_type) {
+  std::string text;
+  text.reserve(province.size() + city.size() + area_code.size() + card_type.size() + 3);
+  text.append(province).append(" ").append(city).append(" ");
+  text.append(area_code).append(" ").append(card_type);
+  return text;
+}
+
+Result<void> write_data_file(const std::string& path, const std::vector<RangeLine>& ranges,
+                             const std::vector<std::string>& regions) {
+  Result<AtomicFile> out = AtomicFile::create(path);
+  if (!out) return out.failure();
+  std::vector<std::string> encoded(regions.size());
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    if (!pevro::utf8_to_gbk(regions[i], encoded[i]))
+      return Failure{"region text is not encodable in GBK: " + regions[i]};
+  }
+  std::string line;
+  for (const RangeLine& r : ranges) {
+    line.clear();
+    line.append(std::to_string(r.low)).append(" ").append(std::to_string(r.high)).append(" ");
+    line.append(encoded[r.region]).append("\r\n");
+    out->write(line);
+  }
+  return out->commit();
+}
+
+}  // namespace pevro::tools

@@ -1,0 +1,38 @@
+// Turns per-prefix region texts into the records of a data file: consecutive
+// prefixes with the same text become one range, one well-formed line each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/failure.h"
+
+namespace pevro::tools {
+
+struct PrefixRegion {
+  std::int32_t prefix;
+  std::uint32_t region;  // index into the caller's region list
+};
+
+struct RangeLine {
+  std::int32_t low;
+  std::int32_t high;
+  std::uint32_t region;
+};
+
+// `rows` must be sorted by prefix with no prefix twice.
+std::vector<RangeLine> merge_ranges(const std::vector<PrefixRegion>& rows);
+
+// The four fields joined by single spaces, as they follow the high bound.
+std::string region_text(std::string_view province, std::string_view city,
+                        std::string_view area_code, std::string_view card_type);
+
+// Writes the data file at `path`, whole or not at all: "low high<space>" +
+// GBK region + CR LF per range. `regions` are UTF-8 region texts (without the
+// leading space) that encode in GBK; the first that does not fails the write.
+Result<void> write_data_file(const std::string& path, const std::vector<RangeLine>& ranges,
+                             const std::vector<std::string>& regions);
+
+}  // namespace pevro::tools

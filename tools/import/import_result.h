@@ -1,0 +1,37 @@
+// What every import format's reader gives: ranges ready to be written as a
+// data file, the rows it left out and why, and what it changed on the way,
+// so that no row is lost or rewritten unsaid.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "datafile/range_writer.h"
+
+namespace pevro::tools {
+
+struct ImportResult {
+  std::vector<RangeLine> ranges;
+  std::vector<std::string> regions;  // UTF-8, fields joined by spaces
+  // Rows left out, in input order, each with its place: a line and column of
+  // a table, or (phone.dat) "index entry N" in front of the message.
+  std::vector<Failure> problems;
+  std::uint64_t rows = 0;            // data rows read (header and blank lines not counted)
+  std::uint64_t used = 0;            // rows that went into the ranges
+  bool header = false;
+  char delimiter = ',';
+  // Province names written with their suffix, and how many rows had each
+  // ("北京市" -> 3); they are written in the short form.
+  std::map<std::string, std::uint64_t> shortened_provinces;
+  // Rows whose empty place fields were written as "未知" (phone.dat only).
+  std::uint64_t filled_unknown = 0;
+  // Text that was not UTF-8 and was read as GB18030, and the first line
+  // that was not UTF-8 (0 when GB18030 was asked for).
+  bool read_as_gb18030 = false;
+  std::uint64_t first_non_utf8_line = 0;
+};
+
+}  // namespace pevro::tools
