@@ -144,9 +144,11 @@ void RowAnswerer::answer_long_way(std::string_view text, std::size_t line, std::
   }
   // A line without quotes is a record of the fields between its commas.
   line_record_.fields.clear();
+  line_record_.field_starts.clear();
   for (std::size_t start = 0;;) {
     const std::size_t comma = byte_words::find_any(text, start, ',');
     line_record_.fields.push_back(text.substr(start, comma - start));
+    line_record_.field_starts.push_back(start);
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }

@@ -19,11 +19,9 @@ constexpr std::string_view kUnclosedQuote = "a quoted field is not closed by the
 }  // namespace
 
 CsvPosition CsvRecord::position(std::size_t field, std::size_t offset) const {
+  const bool doubled_quotes = quoted(field);
   std::size_t at = field_starts[field];
-  // Only a quoted field's value starts right after a quote: a bare one
-  // starts the record or follows a delimiter.
-  const bool quoted = at > 0 && text[at - 1] == '"';
-  for (std::size_t k = 0; k < offset && at < text.size(); ++k) at += quoted && text[at] == '"' ? 2 : 1;
+  for (std::size_t k = 0; k < offset && at < text.size(); ++k) at += doubled_quotes && text[at] == '"' ? 2 : 1;
   const std::string_view before = text.substr(0, std::min(at, text.size()));
   const std::size_t last_lf = before.rfind('\n');
   const std::size_t line_start = last_lf == std::string_view::npos ? 0 : last_lf + 1;

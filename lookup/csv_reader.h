@@ -53,6 +53,12 @@ struct CsvRecord {
   // hold the reader's best reading of it.
   std::string_view problem;
 
+  // Whether the field was quoted: its spaces are its own, not padding.
+  bool quoted(std::size_t field) const {
+    // Only a quoted field's value starts right after a quote: a bare one
+    // starts the record or follows a delimiter.
+    return field_starts[field] > 0 && text[field_starts[field] - 1] == '"';
+  }
   // Where byte `offset` of field `field`'s value stands in the input (for
   // a well-formed record: a doubled quote is two bytes of the input).
   CsvPosition position(std::size_t field, std::size_t offset = 0) const;

@@ -180,6 +180,8 @@ TEST(CsvReaderTest, FieldPositionsByLineAndColumn) {
     ASSERT_TRUE(reader.next(row));
     ASSERT_EQ(row.fields.size(), 4u);
     ASSERT_EQ(row.fields[2], "北\"京");
+    EXPECT_FALSE(row.quoted(0));
+    EXPECT_TRUE(row.quoted(1));
     struct Case {
       const CsvRecord* record;
       std::size_t field;
