@@ -1,8 +1,9 @@
 // pevro-lookup's output formats. Each is one type that knows its header
 // row, what a row shows of its input, a found or not found row's answer
-// and a refused row's; a new format is one more type and one more name in
-// Format. The printer (answer_printer.h) renders each place's answer once
-// through its format and copies it per row.
+// and a refused row's; a new format is one more type (output_formats.cpp),
+// its name in Format and its case in output_format(). The printer
+// (answer_printer.h) renders each place's answer once through its format
+// and copies it per row.
 #pragma once
 
 #include <array>

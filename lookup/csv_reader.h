@@ -6,9 +6,9 @@
 // characters never use the bytes of '"', the delimiter, CR or LF (UTF-8,
 // GBK, GB18030 with an ASCII delimiter) reads correctly.
 //
-// Both front ends read their tables here: pevro-lookup --csv a block of
-// standard input at a time, pevro-data import a whole file, naming a
-// problem by line and column.
+// Made for both front ends: pevro-lookup --csv reads standard input a
+// block at a time; a reader of a whole table, as pevro-data import is,
+// names a problem by the line and column of the field it lies in.
 #pragma once
 
 #include <cstddef>

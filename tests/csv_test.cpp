@@ -128,6 +128,11 @@ TEST(CsvReaderTest, DialectsForHandMadeTables) {
         {{"  y ", "z"}, 2},
         {{"ab", "c"}, 3, true},  // text after the closing quote is still a fault
         {{"", "  "}, 4}}},
+      // A table for import whose ignored note holds a line break
+      {{.spaces_around_quotes = true},
+       "1380013,北京,北京,010,中国移动,\"见\r\n备注\"\r\n1380014,北京,北京,010,中国移动,\r\n",
+       {{{"1380013", "北京", "北京", "010", "中国移动", "见\r\n备注"}, 1},
+        {{"1380014", "北京", "北京", "010", "中国移动", ""}, 3}}},
   };
   for (const Case& c : cases) {
     for (const std::size_t block : {1, 2, 3, 7, 1 << 20}) {
