@@ -25,6 +25,8 @@ AnswerPrinter::AnswerPrinter(Format format, const FirstMatchIndex& index)
   PlaceFields unknown;
   unknown.fill(text::kUnknown);
   not_found_ = rendered_answer(format_, unknown, RowOutcome::kNotFound);
+  // The place columns are a region text's fields, in its order.
+  static_assert(kPlaceColumns.size() == 4);
   found_.reserve(index.region_count());
   for (std::uint32_t region = 0; region < index.region_count(); ++region) {
     const RegionFields f = split_region_text(index.region(region));

@@ -3,8 +3,10 @@
 // records, a UTF-8 byte order mark at the start dropped, and any one-byte
 // delimiter, so TSV and the semicolons of some spreadsheets read the same
 // way. Bytes are passed through as they are; any encoding whose multi-byte
-// characters never use the bytes of '"', the delimiter, CR or LF (UTF-8,
-// GBK, GB18030 with an ASCII delimiter) reads correctly.
+// characters never use the bytes of '"', the delimiter, CR or LF reads
+// correctly: UTF-8 with any ASCII delimiter, GBK and GB18030 with one below
+// 0x40 and not a digit (comma, tab, semicolon), since their later bytes
+// are digits or 0x40 and above.
 //
 // Made for both front ends: pevro-lookup --csv reads standard input a
 // block at a time; a reader of a whole table, as pevro-data import is,
