@@ -42,8 +42,11 @@ inline std::size_t first_hit(std::uint64_t mask) {
 
 // Offset of the first byte of `s` at or after `from` that is one of
 // `bytes`, or npos.
+//
+// Always inlined: most callers look for constant bytes, whose patterns
+// then fold into the loop instead of being made again for every word.
 template <std::same_as<char>... Bytes>
-std::size_t find_any(std::string_view s, std::size_t from, Bytes... bytes) {
+[[gnu::always_inline]] inline std::size_t find_any(std::string_view s, std::size_t from, Bytes... bytes) {
   static_assert(sizeof...(Bytes) >= 1);
   const char* p = s.data() + from;
   const char* const end = s.data() + s.size();
