@@ -89,7 +89,7 @@ void BM_IndexBuild(benchmark::State& state) {
     const auto source = open_data_file(file.path);
     ByteStream stream(*source);
     const FirstMatchIndex index = FirstMatchIndex::build(stream);
-    benchmark::DoNotOptimize(index.segment_count());
+    benchmark::DoNotOptimize(index.run_count());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -177,9 +177,9 @@ void BM_BatchAnswerCsv(benchmark::State& state) {
   for (auto _ : state) {
     // As `pevro-lookup --csv --column 2` reads standard input.
     cli::RowAnswerer answerer(setup.lookup, cli::RowSettings{.format = cli::Format::kCsv,
-                                                             .encoding = cli::InputEncoding::kAuto});
+                                                             .encoding = InputEncoding::kAuto});
     StringSource source(input);
-    cli::CsvReader reader(source);
+    CsvReader reader(source);
     out_bytes = 0;
     // Quote-free lines a block at a time, anything else record by record.
     while (answerer.answer_csv_rows(reader, 1, out, diagnostics, kOutputBlock)) {

@@ -91,8 +91,8 @@ int run(const pevro::cli::Options& options) {
     }
   } else if (options.csv) {
     pevro::cli::FdSource source(STDIN_FILENO);
-    pevro::cli::CsvReader reader(source);
-    pevro::cli::CsvRecord record;
+    pevro::CsvReader reader(source);
+    pevro::CsvRecord record;
     std::size_t column = options.column_number - 1;
     if (options.header && reader.next(record)) {
       const auto& names = answerer.copy_header(record, out.buffer(), diagnostics.buffer());

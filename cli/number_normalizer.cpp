@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "utf8_text.h"
+
 namespace pevro::cli {
 namespace {
 
@@ -18,34 +20,6 @@ constexpr std::string_view kForeign = "not a mobile number: country code other t
 constexpr std::string_view kWrongLength = "not a mobile number: not eleven digits once +86, 0086 or 86 is dropped";
 constexpr std::string_view kNotMobile = "not a mobile number: eleven digits that do not start with 1";
 }  // namespace refusal
-
-// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when the
-// bytes are not a well-formed sequence. Only the few non-ASCII characters
-// the rules know are worth a full decoder: everything else is refused.
-std::size_t decode(std::string_view s, std::size_t i, std::uint32_t& cp) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  std::size_t len;
-  if ((c & 0xE0) == 0xC0) {
-    len = 2;
-    cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3;
-    cp = c & 0x0F;
-  } else {
-    return 0;  // four-byte characters are none of ours
-  }
-  if (i + len > s.size()) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  return len;
-}
 
 enum class Kind { kDigit, kNoise, kPlus, kOther };
 
@@ -83,10 +57,10 @@ NormalizedNumber normalize_written_number(std::string_view utf8) {
   bool too_many = false;
   bool plus = false;
   for (std::size_t i = 0; i < utf8.size();) {
-    std::uint32_t cp = 0;
-    const std::size_t len = decode(utf8, i, cp);
-    if (len == 0) return refused(refusal::kBadCharacter);
-    i += len;
+    const Utf8Char c = decode_utf8_char(utf8, i);
+    if (c.length == 0) return refused(refusal::kBadCharacter);
+    i += c.length;
+    std::uint32_t cp = c.code_point;
     switch (classify(cp)) {
       case Kind::kDigit:
         if (count < kMaxDigits) {

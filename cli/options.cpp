@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "byte_words.h"
+
 namespace pevro::cli {
 
 const char* const kUsage =
@@ -79,18 +81,6 @@ const char* const kUsage =
     "had no data file or failed to read it, or reading the input failed;\n"
     "2 usage error; 3 output not written.\n";
 
-namespace {
-
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (const char c : s) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::optional<Options> parse_options(int argc, const char* const* argv, std::string& error) {
   Options options;
   bool only_numbers = false;
@@ -142,7 +132,7 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
     } else if (name == "--column") {
       if (!take_value() || value->empty()) return fail("--column needs a number or a column name");
       column_given = true;
-      if (all_digits(*value)) {
+      if (byte_words::all_digits(*value)) {  // not empty: refused above
         if (value->size() > 9 || std::stoul(std::string(*value)) == 0) {
           return fail("--column " + std::string(*value) + ": columns count from 1");
         }
@@ -153,15 +143,8 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
       }
     } else if (name == "--encoding") {
       if (!take_value()) return fail("--encoding needs auto, utf-8 or gbk");
-      if (*value == "auto") {
-        options.encoding = InputEncoding::kAuto;
-      } else if (*value == "utf-8" || *value == "utf8" || *value == "UTF-8") {
-        options.encoding = InputEncoding::kUtf8;
-      } else if (*value == "gbk" || *value == "GBK" || *value == "gb18030" || *value == "GB18030") {
-        options.encoding = InputEncoding::kGbk;
-      } else {
-        return fail("--encoding " + std::string(*value) + ": use auto, utf-8 or gbk");
-      }
+      options.encoding = parse_input_encoding(*value);
+      if (!options.encoding) return fail("--encoding " + std::string(*value) + ": use auto, utf-8 or gbk");
     } else {
       return fail("unknown option " + std::string(arg));
     }
@@ -175,9 +158,10 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
   return options;
 }
 
-InputEncoding effective_encoding(const Options& options) {
-  if (options.encoding) return *options.encoding;
-  return options.csv || options.normalize ? InputEncoding::kAuto : InputEncoding::kAsTyped;
+std::optional<InputEncoding> effective_encoding(const Options& options) {
+  if (options.encoding) return options.encoding;
+  if (options.csv || options.normalize) return InputEncoding::kAuto;
+  return std::nullopt;
 }
 
 }  // namespace pevro::cli

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "input_text.h"
+#include "input_encoding.h"
 
 namespace pevro::cli {
 
@@ -29,8 +29,8 @@ struct Options {
 std::optional<Options> parse_options(int argc, const char* const* argv, std::string& error);
 
 // The encoding a run reads its input in: the one asked for, else automatic
-// for the new modes, else the plain mode's bytes as typed.
-InputEncoding effective_encoding(const Options& options);
+// for the new modes, else nothing: the plain mode's bytes as typed.
+std::optional<InputEncoding> effective_encoding(const Options& options);
 
 extern const char* const kUsage;
 

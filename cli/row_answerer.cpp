@@ -1,6 +1,6 @@
 #include "row_answerer.h"
 
-#include "byte_scan.h"
+#include "byte_words.h"
 #include "number_normalizer.h"
 
 namespace pevro::cli {
@@ -10,7 +10,7 @@ namespace {
 // quotes anywhere (so no field was quoted, and none holds a comma or LF),
 // no CR, and no U+FEFF that would have to be quoted at the start.
 bool writes_as_is(std::string_view text) {
-  return !text.starts_with("\xEF\xBB\xBF") && byte_scan::find_any<'"', '\r'>(text) == std::string_view::npos;
+  return !text.starts_with("\xEF\xBB\xBF") && byte_words::find_any(text, 0, '"', '\r') == std::string_view::npos;
 }
 
 // Where a message's row comes from: "stdin:LINE: ", or nothing for a
@@ -23,7 +23,7 @@ RowAnswerer::RowAnswerer(const BatchLookup& lookup, const RowSettings& settings)
     : lookup_(lookup),
       settings_(settings),
       printer_(settings.format, lookup.index()),
-      decoder_(settings.encoding),
+      decoder_(settings.encoding.value_or(InputEncoding::kAuto)),
       one_field_(1) {}
 
 BatchAnswer RowAnswerer::query(std::string_view text, std::string_view& refusal) const {
@@ -56,7 +56,7 @@ void RowAnswerer::answer_line(std::string_view query_text, std::size_t line, std
   row.input = query_text;
   row.line = line;
   if (settings_.format == Format::kCsv) row.csv_fields = &text_;
-  if (settings_.encoding == InputEncoding::kAsTyped) {
+  if (!settings_.encoding) {
     if (settings_.format == Format::kCsv) text_.assign(1, query_text);
     row.answer = query(query_text, row.refusal);
   } else {
@@ -90,7 +90,7 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
   while (!lines.empty()) {
     std::size_t count = 0;
     for (std::size_t pos = 0; count < kGroup && pos < lines.size(); ++count) {
-      const std::size_t lf = byte_scan::find_any<'\n'>(lines, pos);  // short lines: no library call
+      const std::size_t lf = byte_words::find_any(lines, pos, '\n');  // short lines: no library call
       std::string_view text = lines.substr(pos, lf - pos);
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
       pos = lf + 1;
@@ -119,19 +119,19 @@ std::int32_t RowAnswerer::plain_row_key(std::string_view text, std::size_t colum
   if (settings_.format == Format::kCsv) {
     // ASCII without CR (and, in these lines, without quotes) reads as
     // itself in every encoding, and its fields are written as they stand.
-    if (!byte_scan::ascii_without_cr(text)) return -1;
+    if (!byte_words::is_ascii_without_cr(text)) return -1;
     std::size_t start = 0;
     for (std::size_t i = 0; i < column; ++i) {
-      const std::size_t comma = byte_scan::find_any<','>(text, start);
+      const std::size_t comma = byte_words::find_any(text, start, ',');
       if (comma == std::string_view::npos) return -1;
       start = comma + 1;
     }
-    query = text.substr(start, byte_scan::find_any<','>(text, start) - start);
-  } else if (settings_.encoding != InputEncoding::kAsTyped) {
+    query = text.substr(start, byte_words::find_any(text, start, ',') - start);
+  } else if (settings_.encoding) {
     return -1;
   }
   // Digits alone need no UTF-8 check and no escaping.
-  if (!byte_scan::all_digits(query)) return -1;
+  if (!byte_words::all_digits(query)) return -1;
   const TypedNumber number = read_typed_number(query);
   return number.accepted ? number.key : -1;
 }
@@ -144,9 +144,11 @@ void RowAnswerer::answer_long_way(std::string_view text, std::size_t line, std::
   }
   // A line without quotes is a record of the fields between its commas.
   line_record_.fields.clear();
+  line_record_.field_starts.clear();
   for (std::size_t start = 0;;) {
-    const std::size_t comma = byte_scan::find_any<','>(text, start);
+    const std::size_t comma = byte_words::find_any(text, start, ',');
     line_record_.fields.push_back(text.substr(start, comma - start));
+    line_record_.field_starts.push_back(start);
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -210,7 +212,7 @@ const std::vector<std::string_view>& RowAnswerer::copy_header(const CsvRecord& r
     diagnostics += '\n';
     any_refused_ = true;
   }
-  printer_.print_csv_header(text_, out);
+  printer_.print_header(text_, out);
   return text_;
 }
 

@@ -4,21 +4,25 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "answer_printer.h"
-#include "csv_reader.h"
 #include "batch_lookup.h"
-#include "input_text.h"
+#include "csv_reader.h"
+#include "input_encoding.h"
+#include "row_decoder.h"
 
 namespace pevro::cli {
 
 struct RowSettings {
   Format format = Format::kTsv;
   bool normalize = false;
-  InputEncoding encoding = InputEncoding::kAsTyped;
+  // Nothing: the plain mode's bytes, queried as they are and echoed with
+  // U+FFFD for what is not UTF-8.
+  std::optional<InputEncoding> encoding;
 };
 
 class RowAnswerer {
@@ -66,7 +70,7 @@ class RowAnswerer {
   const BatchLookup& lookup_;
   RowSettings settings_;
   AnswerPrinter printer_;
-  InputDecoder decoder_;
+  RowDecoder decoder_;
   std::vector<std::string_view> one_field_;
   std::vector<std::string_view> text_;
   std::string refusal_;

@@ -1,5 +1,9 @@
-// Any bytes as pevro-lookup's CSV input. Every record the reader gives back
-// is written and read again to the same fields; the answered output is valid
+// Any bytes as CSV. Every record the reader gives back, with a comma, tab or
+// semicolon between fields, is written and read again to the same fields,
+// and each field starts where the reader says; with quotes off, the records
+// are the lines split at the delimiter; a reader that takes back what a
+// stray quote swallowed goes on at the next line. As pevro-lookup's CSV
+// input (commas), the answered output is valid
 // UTF-8 CSV with exactly one row per input row, each row's fields first (as
 // decoded) and the five answer columns after them; one message per refused
 // row. A written number that --normalize accepts is eleven digits from 1.
@@ -10,6 +14,8 @@
 //   control bit 0:    --normalize
 //   control bits 1-2: encoding (auto, utf-8, gbk, auto)
 //   control bits 3-5: the reader's block size (1, 2, 3, 7, 64 or 4096 bytes)
+//   control bits 6-7: the dialect of the round trip (comma, tab, semicolon,
+//                     comma with spaces around quotes dropped)
 #include <iconv.h>
 
 #include <algorithm>
@@ -22,12 +28,13 @@
 
 #include "batch_lookup.h"
 #include "csv_reader.h"
+#include "csv_writer.h"
 #include "fuzz_check.h"
-#include "gbk_text.h"
-#include "input_text.h"
 #include "number_normalizer.h"
 #include "row_answerer.h"
+#include "row_decoder.h"
 #include "string_source.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -63,14 +70,47 @@ std::vector<std::string> strings(const std::vector<std::string_view>& views) {
 }
 
 std::vector<std::vector<std::string>> read_all(std::string_view csv, std::size_t block,
-                                                std::vector<std::string_view>* problems = nullptr) {
+                                                std::vector<std::string_view>* problems = nullptr,
+                                                const pevro::CsvDialect& dialect = {}) {
   pevro::StringSource source(csv, block);
-  pevro::cli::CsvReader reader(source, block);
-  pevro::cli::CsvRecord record;
+  pevro::CsvReader reader(source, block, dialect);
+  pevro::CsvRecord record;
   std::vector<std::vector<std::string>> rows;
   while (reader.next(record)) {
     rows.push_back(strings(record.fields));
     if (problems) problems->push_back(record.problem);
+    FUZZ_CHECK(record.field_starts.size() == record.fields.size());
+    for (std::size_t f = 0; f < record.fields.size(); ++f) {
+      const std::size_t start = record.field_starts[f];
+      FUZZ_CHECK(start <= record.text.size());
+      // A field that needed no undoing of quotes is the input's bytes there.
+      const std::string_view field = record.fields[f];
+      if (field.data() >= record.text.data() && field.data() <= record.text.data() + record.text.size()) {
+        FUZZ_CHECK(field.data() == record.text.data() + start);
+      }
+      const pevro::CsvPosition at = record.position(f, field.size());
+      FUZZ_CHECK(at.line >= record.line && at.column >= 1);
+    }
+  }
+  return rows;
+}
+
+// The input's lines, as a reader that knows no quotes takes them.
+std::vector<std::vector<std::string>> split_lines(std::string_view csv, char delimiter) {
+  if (csv.starts_with("\xEF\xBB\xBF")) csv.remove_prefix(3);
+  std::vector<std::vector<std::string>> rows;
+  while (!csv.empty()) {
+    const std::size_t lf = csv.find('\n');
+    std::string_view line = csv.substr(0, lf);
+    csv.remove_prefix(lf == std::string_view::npos ? csv.size() : lf + 1);
+    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    std::vector<std::string>& row = rows.emplace_back();
+    for (std::size_t start = 0;;) {
+      const std::size_t at = line.find(delimiter, start);
+      row.emplace_back(line.substr(start, at - start));
+      if (at == std::string_view::npos) break;
+      start = at + 1;
+    }
   }
   return rows;
 }
@@ -84,26 +124,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view csv(reinterpret_cast<const char*>(data) + 2, size - 2);
   static constexpr std::size_t kBlocks[] = {1, 2, 3, 7, 64, 4096, 4096, 4096};
   const std::size_t block = kBlocks[(control >> 3) & 7];
-  static constexpr pevro::cli::InputEncoding kEncodings[] = {
-      pevro::cli::InputEncoding::kAuto, pevro::cli::InputEncoding::kUtf8, pevro::cli::InputEncoding::kGbk,
-      pevro::cli::InputEncoding::kAuto};
-  const pevro::cli::InputEncoding encoding = kEncodings[(control >> 1) & 3];
+  static constexpr pevro::InputEncoding kEncodings[] = {pevro::InputEncoding::kAuto, pevro::InputEncoding::kUtf8,
+                                                        pevro::InputEncoding::kGbk, pevro::InputEncoding::kAuto};
+  const pevro::InputEncoding encoding = kEncodings[(control >> 1) & 3];
   const bool normalize = control & 1;
+  static constexpr pevro::CsvDialect kDialects[] = {
+      {.delimiter = ','}, {.delimiter = '\t'}, {.delimiter = ';'}, {.delimiter = ',', .spaces_around_quotes = true}};
+  const pevro::CsvDialect dialect = kDialects[(control >> 6) & 3];
 
   // Whatever the block size, the same records; written and read again, the same fields.
   std::vector<std::string_view> problems;
-  const auto rows = read_all(csv, block, &problems);
-  FUZZ_CHECK(rows == read_all(csv, 4096));
+  const auto rows = read_all(csv, block, &problems, dialect);
+  FUZZ_CHECK(rows == read_all(csv, 4096, nullptr, dialect));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     FUZZ_CHECK(!rows[i].empty());
     if (!problems[i].empty()) continue;
     std::string written;
+    const pevro::CsvStyle style{.delimiter = dialect.delimiter, .quote_edge_spaces = dialect.spaces_around_quotes};
     for (std::size_t f = 0; f < rows[i].size(); ++f) {
-      if (f > 0) written += ',';
-      pevro::cli::append_csv_field(written, rows[i][f]);
+      if (f > 0) written += dialect.delimiter;
+      pevro::append_csv_field(written, rows[i][f], style);
     }
-    const auto again = read_all(written + "\n", 5);
+    const auto again = read_all(written + "\n", 5, nullptr, dialect);
     FUZZ_CHECK(again.size() == 1 && again[0] == rows[i]);
+  }
+  pevro::CsvDialect unquoted = dialect;
+  unquoted.quotes = false;
+  FUZZ_CHECK(read_all(csv, block, nullptr, unquoted) == split_lines(csv, dialect.delimiter));
+  {
+    // What a stray quote swallowed is read again from the line after it.
+    pevro::StringSource source(csv, block);
+    pevro::CsvReader reader(source, block, dialect);
+    pevro::CsvRecord record;
+    std::size_t after_problem = 0;  // the line the next record must start on, or 0
+    while (reader.next(record)) {
+      FUZZ_CHECK(after_problem == 0 || record.line == after_problem);
+      after_problem = 0;
+      if (!record.problem.empty()) {
+        reader.reread_after_first_line(record);
+        after_problem = record.line + 1;
+      }
+    }
   }
 
   // Answered: one output row per input row, its fields first.
@@ -111,20 +172,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const pevro::BatchLookup lookup(files);
   pevro::cli::RowAnswerer answerer(lookup, {.format = pevro::cli::Format::kCsv, .normalize = normalize,
                                             .encoding = encoding});
-  pevro::cli::InputDecoder decoder(encoding);
+  pevro::cli::RowDecoder decoder(encoding);
   std::vector<std::vector<std::string>> decoded;
   std::string out, diagnostics;
   bool switched = false;  // the one message that is not about a refused row
   {
     pevro::StringSource source(csv, block);
-    pevro::cli::CsvReader reader(source, block);
-    pevro::cli::CsvRecord record;
+    pevro::CsvReader reader(source, block);
+    pevro::CsvRecord record;
     std::vector<std::string_view> text;
     while (reader.next(record)) {
       const std::string_view problem = decoder.decode(record.fields, record.text, text);
       switched |= decoder.late_switch;
       decoded.push_back(strings(text));
-      if (encoding == pevro::cli::InputEncoding::kGbk && problem.empty()) {
+      if (encoding == pevro::InputEncoding::kGbk && problem.empty()) {
         for (std::size_t f = 0; f < text.size(); ++f) FUZZ_CHECK(to_gb18030(std::string(text[f])) == record.fields[f]);
       }
       answerer.answer_record(record, column, out, diagnostics);
@@ -158,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                             .encoding = encoding});
     std::string blocks_out, blocks_diagnostics;
     pevro::StringSource source(csv, block);
-    pevro::cli::CsvReader reader(source, block);
+    pevro::CsvReader reader(source, block);
     // A block stops after the row that brings the output 64 bytes on.
     while (blocks.answer_csv_rows(reader, column, blocks_out, blocks_diagnostics, blocks_out.size() + 64)) {
     }

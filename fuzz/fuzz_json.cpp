@@ -24,6 +24,7 @@
 #include "byte_stream.h"
 #include "first_match_index.h"
 #include "gbk_text.h"
+#include "utf8_text.h"
 #include "io_failure.h"
 #include "fuzz_check.h"
 #include "memory_files.h"

@@ -1,25 +1,25 @@
 #include "first_match_index.h"
 
 #include <algorithm>
-#include <cstring>
 #include <queue>
 
 #include "byte_stream.h"
+#include "byte_words.h"
 #include "io_failure.h"
 #include "range_reader.h"
 
 namespace pevro {
 namespace {
 
-using Range = FirstMatchIndex::Segment;
+using Range = FirstMatchIndex::KeyRun;
 
 constexpr std::uint16_t kNarrowNone = UINT16_MAX;
 // Tables up to 24 MiB: enough for every 7-digit key from 1,000,000 to
 // 9,999,999 at two bytes each.
 constexpr std::uint64_t kMaxTableBytes = 24u << 20;
 // Real files have a record every one or two keys; a table is used while
-// there are at most this many keys per segment on average.
-constexpr std::uint64_t kKeysPerSegmentForTable = 64;
+// there are at most this many keys per run on average.
+constexpr std::uint64_t kKeysPerRunForTable = 64;
 // Below this span a table is always small enough.
 constexpr std::uint64_t kSmallSpan = 1 << 16;
 
@@ -31,16 +31,11 @@ std::uint64_t text_hash(std::string_view text) {
     h = (h ^ word) * 0xBF58476D1CE4E5B9u;
     h ^= h >> 29;
   };
-  const auto word_at = [](const char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word;
-  };
   const char* p = text.data();
   const char* const end = p + text.size();
   if (text.size() >= 8) {
-    for (; end - p > 8; p += 8) mix(word_at(p));
-    mix(word_at(end - 8));  // the last eight bytes, overlapping the word before
+    for (; end - p > 8; p += 8) mix(byte_words::load(p));
+    mix(byte_words::load(end - 8));  // the last eight bytes, overlapping the word before
   } else {
     std::uint64_t word = 0;
     for (; p < end; ++p) word = word << 8 | static_cast<unsigned char>(*p);
@@ -87,7 +82,7 @@ class RegionNumbers {
 };
 
 // Data files are normally sorted and disjoint; then the records are the
-// segments as they stand and no sweep is needed.
+// runs as they stand and no sweep is needed.
 bool sorted_and_disjoint(const std::vector<Range>& ranges) {
   for (std::size_t i = 1; i < ranges.size(); ++i) {
     if (ranges[i].start <= ranges[i - 1].end) return false;
@@ -98,7 +93,7 @@ bool sorted_and_disjoint(const std::vector<Range>& ranges) {
 // Paints the key line so that every point belongs to the earliest record in
 // file order that covers it: a sweep over the range boundaries with a heap of
 // the records open at each point, ordered by file position.
-std::vector<Range> first_match_segments(const std::vector<Range>& ranges) {
+std::vector<Range> first_match_runs(const std::vector<Range>& ranges) {
   std::vector<std::uint32_t> by_low(ranges.size());
   for (std::uint32_t i = 0; i < by_low.size(); ++i) by_low[i] = i;
   std::stable_sort(by_low.begin(), by_low.end(),
@@ -114,7 +109,7 @@ std::vector<Range> first_match_segments(const std::vector<Range>& ranges) {
   bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
 
   std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> open;
-  std::vector<Range> segments;
+  std::vector<Range> runs;
   std::size_t next = 0;
   for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
     const std::int64_t point = bounds[b];
@@ -124,14 +119,14 @@ std::vector<Range> first_match_segments(const std::vector<Range>& ranges) {
     const Range& winner = ranges[open.top()];
     const auto start = static_cast<std::int32_t>(point);
     const auto end = static_cast<std::int32_t>(bounds[b + 1] - 1);
-    if (!segments.empty() && segments.back().region == winner.region &&
-        static_cast<std::int64_t>(segments.back().end) + 1 == point) {
-      segments.back().end = end;
+    if (!runs.empty() && runs.back().region == winner.region &&
+        static_cast<std::int64_t>(runs.back().end) + 1 == point) {
+      runs.back().end = end;
     } else {
-      segments.push_back({start, end, winner.region});
+      runs.push_back({start, end, winner.region});
     }
   }
-  return segments;
+  return runs;
 }
 
 }  // namespace
@@ -172,36 +167,36 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
     index.tail_failure_ = failure;
   }
 
-  std::vector<Segment> segments = sorted_and_disjoint(ranges) ? std::move(ranges) : first_match_segments(ranges);
+  std::vector<KeyRun> runs = sorted_and_disjoint(ranges) ? std::move(ranges) : first_match_runs(ranges);
   ranges = {};
-  index.segment_count_ = segments.size();
-  if (segments.empty()) return index;
+  index.run_count_ = runs.size();
+  if (runs.empty()) return index;
 
-  const std::int64_t first = segments.front().start;
-  const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(segments.back().end) - first) + 1;
+  const std::int64_t first = runs.front().start;
+  const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(runs.back().end) - first) + 1;
   const bool narrow = index.regions_.size() < kNarrowNone;
   const std::uint64_t table_bytes = span * (narrow ? sizeof(std::uint16_t) : sizeof(std::uint32_t));
   // A table pays when the keys lie close together; a few records spread far
   // apart would make it large for nothing.
-  if (table_bytes <= kMaxTableBytes && span <= kKeysPerSegmentForTable * segments.size() + kSmallSpan) {
+  if (table_bytes <= kMaxTableBytes && span <= kKeysPerRunForTable * runs.size() + kSmallSpan) {
     index.table_first_ = first;
     index.table_size_ = span;
     if (narrow) {
-      index.fill_table(index.narrow_table_, segments, kNarrowNone);
+      index.fill_table(index.narrow_table_, runs, kNarrowNone);
     } else {
-      index.fill_table(index.wide_table_, segments, kNoRegion);
+      index.fill_table(index.wide_table_, runs, kNoRegion);
     }
   } else {
-    index.segments_ = std::move(segments);
+    index.runs_ = std::move(runs);
     index.build_buckets();
   }
   return index;
 }
 
 template <typename Entry>
-void FirstMatchIndex::fill_table(std::vector<Entry>& table, const std::vector<Segment>& segments, Entry none) {
+void FirstMatchIndex::fill_table(std::vector<Entry>& table, const std::vector<KeyRun>& runs, Entry none) {
   table.assign(table_size_, none);
-  for (const Segment& s : segments) {
+  for (const KeyRun& s : runs) {
     const auto from = static_cast<std::size_t>(s.start - table_first_);
     const auto to = static_cast<std::size_t>(s.end - table_first_);
     std::fill(table.begin() + static_cast<std::ptrdiff_t>(from), table.begin() + static_cast<std::ptrdiff_t>(to) + 1,
@@ -210,32 +205,32 @@ void FirstMatchIndex::fill_table(std::vector<Entry>& table, const std::vector<Se
 }
 
 void FirstMatchIndex::build_buckets() {
-  const std::int64_t first = segments_.front().start;
+  const std::int64_t first = runs_.front().start;
   const std::uint64_t span =
-      static_cast<std::uint64_t>(static_cast<std::int64_t>(segments_.back().end) - first);
-  // About two buckets per segment.
+      static_cast<std::uint64_t>(static_cast<std::int64_t>(runs_.back().end) - first);
+  // About two buckets per run.
   bucket_shift_ = 0;
-  while ((span >> bucket_shift_) > 2 * segments_.size()) ++bucket_shift_;
+  while ((span >> bucket_shift_) > 2 * runs_.size()) ++bucket_shift_;
   const std::size_t buckets = static_cast<std::size_t>(span >> bucket_shift_) + 1;
   bucket_first_.resize(buckets + 1);
-  std::size_t segment = 0;
+  std::size_t run = 0;
   for (std::size_t b = 0; b < buckets; ++b) {
     const std::int64_t bucket_start = first + (static_cast<std::int64_t>(b) << bucket_shift_);
-    while (segment + 1 < segments_.size() && segments_[segment + 1].start <= bucket_start) ++segment;
-    bucket_first_[b] = static_cast<std::uint32_t>(segment);
+    while (run + 1 < runs_.size() && runs_[run + 1].start <= bucket_start) ++run;
+    bucket_first_[b] = static_cast<std::uint32_t>(run);
   }
-  bucket_first_[buckets] = static_cast<std::uint32_t>(segments_.size() - 1);
+  bucket_first_[buckets] = static_cast<std::uint32_t>(runs_.size() - 1);
 }
 
 std::uint32_t FirstMatchIndex::search(std::int32_t key) const {
-  if (segments_.empty() || key < segments_.front().start || key > segments_.back().end) return kNoRegion;
-  // The bucket bounds the search: the answer lies between the last segment
+  if (runs_.empty() || key < runs_.front().start || key > runs_.back().end) return kNoRegion;
+  // The bucket bounds the search: the answer lies between the last run
   // starting at or before this bucket and the one before the next bucket.
-  const auto offset = static_cast<std::uint64_t>(static_cast<std::int64_t>(key) - segments_.front().start);
+  const auto offset = static_cast<std::uint64_t>(static_cast<std::int64_t>(key) - runs_.front().start);
   const std::size_t bucket = static_cast<std::size_t>(offset >> bucket_shift_);
-  const Segment* base = segments_.data() + bucket_first_[bucket];
+  const KeyRun* base = runs_.data() + bucket_first_[bucket];
   std::size_t n = bucket_first_[bucket + 1] - bucket_first_[bucket] + 1;
-  // Branch-light search for the last segment starting at or before `key`.
+  // Branch-light search for the last run starting at or before `key`.
   while (n > 1) {
     const std::size_t half = n / 2;
     base = base[half].start <= key ? base + half : base;

@@ -20,8 +20,10 @@ class FirstMatchIndex {
  public:
   static constexpr std::uint32_t kNoRegion = UINT32_MAX;
 
-  // Keys start to end, inclusive, and their region.
-  struct Segment {
+  // A run of keys, start to end inclusive, that all answer with one region:
+  // what the records come to once each key belongs to the first record
+  // that covers it. Runs do not overlap.
+  struct KeyRun {
     std::int32_t start;
     std::int32_t end;
     std::uint32_t region;
@@ -70,13 +72,13 @@ class FirstMatchIndex {
 
   std::string_view region(std::uint32_t id) const { return regions_[id]; }
   std::size_t region_count() const { return regions_.size(); }
-  std::size_t segment_count() const { return segment_count_; }
+  std::size_t run_count() const { return run_count_; }
   std::size_t record_count() const { return records_read_; }
   const IoFailure* tail_failure() const { return tail_failure_ ? &*tail_failure_ : nullptr; }
 
  private:
   template <typename Entry>
-  void fill_table(std::vector<Entry>& table, const std::vector<Segment>& segments, Entry none);
+  void fill_table(std::vector<Entry>& table, const std::vector<KeyRun>& runs, Entry none);
   void build_buckets();
   std::uint32_t search(std::int32_t key) const;
   std::uint64_t table_offset(std::int32_t key) const {
@@ -86,18 +88,18 @@ class FirstMatchIndex {
   // Lookups are random, so each should touch as little memory as it can.
   // Where the keys lie close together, as the 7-digit prefixes of real files
   // do, a table holds every key's region and a lookup reads one entry (two
-  // bytes while there are fewer than 65,535 regions). Otherwise the disjoint
-  // segments, sorted by start, are searched: a coarse bucket table over the
-  // key line gives the last segment that starts at or before the bucket, so
-  // the search covers a handful of segments instead of all of them.
+  // bytes while there are fewer than 65,535 regions). Otherwise the key
+  // runs, sorted by start, are searched: a coarse bucket table over the
+  // key line gives the last run that starts at or before the bucket, so
+  // the search covers a handful of runs instead of all of them.
   std::int64_t table_first_ = 0;
   std::uint64_t table_size_ = 0;
   std::vector<std::uint16_t> narrow_table_;  // UINT16_MAX for none
   std::vector<std::uint32_t> wide_table_;    // kNoRegion for none
-  std::vector<Segment> segments_;            // only when there is no table
+  std::vector<KeyRun> runs_;                // only when there is no table
   std::vector<std::uint32_t> bucket_first_;
   unsigned bucket_shift_ = 0;
-  std::size_t segment_count_ = 0;
+  std::size_t run_count_ = 0;
   std::vector<std::string> regions_;
   std::size_t records_read_ = 0;
   std::optional<IoFailure> tail_failure_;

@@ -4,14 +4,14 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
+#include "byte_words.h"
+#include "utf8_text.h"
+
 namespace pevro {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 constexpr unsigned kFirstLead = 0x81;
 constexpr unsigned kLastLead = 0xFE;
@@ -71,52 +71,7 @@ const Cp936Table& table() {
   return instance;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-bool all_ascii(std::string_view s) {
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-Utf8Char decode_utf8_char(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  if (c < 0x80) return {c, 1};
-  std::size_t len;
-  std::uint32_t min;
-  std::uint32_t cp;
-  if ((c & 0xE0) == 0xC0) { len = 2; min = 0x80; cp = c & 0x1F; }
-  else if ((c & 0xF0) == 0xE0) { len = 3; min = 0x800; cp = c & 0x0F; }
-  else if ((c & 0xF8) == 0xF0) { len = 4; min = 0x10000; cp = c & 0x07; }
-  else return {};
-  if (i + len > s.size()) return {};
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return {};
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
-  return {cp, len};
-}
 
 std::size_t gbk_char_length(std::string_view bytes, std::size_t at) {
   const unsigned char c = static_cast<unsigned char>(bytes[at]);
@@ -136,7 +91,7 @@ std::size_t first_invalid_gbk(std::string_view bytes) {
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {
-  if (all_ascii(gbk)) return std::string(gbk);
+  if (byte_words::is_ascii(gbk)) return std::string(gbk);
   std::string out;
   out.reserve(gbk.size() * 3 / 2);
   for (std::size_t i = 0; i < gbk.size();) {
@@ -147,11 +102,11 @@ std::string gbk_to_utf8(std::string_view gbk) {
       continue;
     }
     if (gbk_char_length(gbk, i) == 2) {
-      append_utf8(out, table().decode(c, static_cast<unsigned char>(gbk[i + 1])));
+      append_utf8_char(out, table().decode(c, static_cast<unsigned char>(gbk[i + 1])));
       i += 2;
       continue;
     }
-    out += kReplacement;
+    out += kReplacementCharacter;
     // An unmapped pair is one unknown character; but an ASCII byte after a
     // lone lead byte is text of its own, and so is a byte that cannot trail.
     const bool pair = is_lead(c) && i + 1 < gbk.size() && static_cast<unsigned char>(gbk[i + 1]) >= 0x80 &&
@@ -175,7 +130,7 @@ std::optional<Unencodable> first_unencodable(std::string_view utf8) {
 
 bool utf8_to_gbk(std::string_view utf8, std::string& out) {
   out.clear();
-  if (all_ascii(utf8)) {
+  if (byte_words::is_ascii(utf8)) {
     out.assign(utf8);
     return true;
   }
@@ -194,38 +149,6 @@ bool utf8_to_gbk(std::string_view utf8, std::string& out) {
     out += static_cast<char>(code & 0xFF);
   }
   return true;
-}
-
-std::string code_point_name(char32_t code_point) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(code_point));
-  return buf;
-}
-
-bool is_valid_utf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t len = decode_utf8_char(bytes, i).length;
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
-
-std::string sanitize_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::size_t len = decode_utf8_char(bytes, i).length;
-    if (len == 0) {
-      out += kReplacement;
-      ++i;
-    } else {
-      out.append(bytes.substr(i, len));
-      i += len;
-    }
-  }
-  return out;
 }
 
 }  // namespace pevro

@@ -1,5 +1,5 @@
-// The data file's text encoding, and the UTF-8 that everything we show or
-// print uses.
+// The data file's text encoding, to and from the UTF-8 that everything we
+// show or print uses.
 //
 // Region texts are GBK as Windows code page 936 maps it (glibc's "CP936"
 // table). What that code page holds, for this program, is exactly:
@@ -22,6 +22,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+// The other side of the codec. The toolkit still reaches UTF-8's helpers
+// through this header; once it includes utf8_text.h itself, this include
+// can go.
+#include "utf8_text.h"
 
 namespace pevro {
 
@@ -49,24 +54,5 @@ struct Unencodable {
   bool invalid_utf8 = false;
 };
 std::optional<Unencodable> first_unencodable(std::string_view utf8);
-
-// "U+20AC": how messages name a character, so that an invisible one (a BOM,
-// a control character) is seen.
-std::string code_point_name(char32_t code_point);
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
-// or code points past U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
-
-// Makes any bytes valid UTF-8: invalid sequences become U+FFFD.
-std::string sanitize_utf8(std::string_view bytes);
-
-// The code point of the valid UTF-8 sequence at `s[at]` and its length, or
-// a length of 0 when there is none.
-struct Utf8Char {
-  char32_t code_point = 0;
-  std::size_t length = 0;
-};
-Utf8Char decode_utf8_char(std::string_view s, std::size_t at);
 
 }  // namespace pevro

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "byte_source.h"
-#include "digit_words.h"
+#include "byte_words.h"
 
 namespace pevro {
 
@@ -50,9 +50,9 @@ inline TypedNumber read_typed_number(std::string_view input) noexcept {
   // past 2^31 - 1, which only "214748364" followed by 8 or 9 reaches.
   // Batches ask this of every row, so this much is inline.
   if (input.size() >= 8 && input[0] != '0') {
-    const std::uint64_t word = digit_words::load(input.data());
-    if (digit_words::all_digits(word)) {
-      const std::uint32_t first_eight = digit_words::eight_digit_value(word);
+    const std::uint64_t word = byte_words::load(input.data());
+    if (byte_words::all_digits(word)) {
+      const std::uint32_t first_eight = byte_words::eight_digit_value(word);
       const bool wraps = first_eight == 21474836 && input.size() >= 10 && input[8] == '4' &&
                          (input[9] == '8' || input[9] == '9');
       if (wraps) return {};

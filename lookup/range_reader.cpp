@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "digit_words.h"
+#include "byte_words.h"
 #include "io_failure.h"
 #include "number_conversion.h"
 
@@ -25,38 +25,26 @@ inline const char* skip_blanks(const char* p, const char* e) {
   return p;
 }
 
+// The first CR or LF in [p, e), or e. Region texts are twenty to forty
+// bytes: a word at a time, without a library call per record.
+inline const char* find_cr_or_lf(const char* p, const char* e) {
+  const std::size_t at = byte_words::find_any(std::string_view(p, static_cast<std::size_t>(e - p)), 0, '\r', '\n');
+  return at == std::string_view::npos ? e : p + at;
+}
+
 // Nearly every token in a real file is a short run of decimal digits. One to
 // nine of them, ended by a blank inside [p, e), cannot overflow and convert
 // cleanly to their own value. Returns the position after the digits, or null
 // for any other token, which then goes through the full conversion.
-// The first CR or LF in [p, e), or e. Region texts are twenty to forty
-// bytes: a word at a time, without a library call per record.
-inline const char* find_cr_or_lf(const char* p, const char* e) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    const auto equal = [](std::uint64_t word, std::uint64_t pattern) {  // high bit of each equal byte
-      const std::uint64_t x = word ^ pattern;
-      return ~(((x & kLow7) + kLow7) | x | kLow7);
-    };
-    for (; e - p >= 8; p += 8) {
-      const std::uint64_t word = digit_words::load(p);
-      const std::uint64_t hits = equal(word, kOnes * '\r') | equal(word, kOnes * '\n');
-      if (hits) return p + std::countr_zero(hits) / 8;
-    }
-  }
-  while (p < e && *p != '\r' && *p != '\n') ++p;
-  return p;
-}
-
 inline const char* plain_number(const char* p, const char* e, std::int32_t& value) {
   // Bounds are seven digits or so: eight bytes tell at once where the digits
   // end, and give their value.
   if (std::endian::native == std::endian::little && e - p > 8) {
-    const std::uint64_t word = digit_words::load(p);
-    const unsigned digits = digit_words::leading_digits(word);
+    const std::uint64_t word = byte_words::load(p);
+    const unsigned digits = byte_words::leading_digits(word);
     if (digits < 8) {
       if (digits == 0 || !is_blank(static_cast<unsigned char>(p[digits]))) return nullptr;
-      value = static_cast<std::int32_t>(digit_words::leading_digit_value(word, digits));
+      value = static_cast<std::int32_t>(byte_words::leading_digit_value(word, digits));
       return p + digits;
     }
   }

@@ -8,6 +8,7 @@
 #include "answer_printer.h"
 #include "child_process.h"
 #include "csv_reader.h"
+#include "csv_writer.h"
 #include "batch_lookup.h"
 #include "data_file.h"
 #include "fake_window.h"
@@ -280,7 +281,7 @@ std::string window_csv_answer(const std::string& text, DataFileSystem& files) {
       case QueryOutcome::kFound: {
         std::string columns;
         for (const std::string& field : window.result) {
-          cli::append_csv_field(columns, gbk_to_utf8(field));
+          append_csv_field(columns, gbk_to_utf8(field));
           columns += ',';
         }
         return columns + "found";
@@ -297,8 +298,8 @@ std::string window_csv_answer(const std::string& text, DataFileSystem& files) {
 // One CSV row through the reader and the answerer.
 std::string csv_answer(cli::RowAnswerer& answerer, const std::string& csv, std::size_t column) {
   testing::MemorySource source(csv, 3);
-  cli::CsvReader reader(source);
-  cli::CsvRecord record;
+  CsvReader reader(source);
+  CsvRecord record;
   std::string out, diagnostics;
   while (reader.next(record)) answerer.answer_record(record, column, out, diagnostics);
   return out;
@@ -314,7 +315,7 @@ void expect_block_answers_as_line_answers(const BatchLookup& batch, cli::Format 
                                           const std::string& file) {
   const bool csv = format == cli::Format::kCsv;
   const cli::RowSettings settings{.format = format,
-                                  .encoding = csv ? cli::InputEncoding::kAuto : cli::InputEncoding::kAsTyped};
+                                  .encoding = csv ? std::optional(InputEncoding::kAuto) : std::nullopt};
   std::string block, expected_out, expected_diagnostics;
   cli::RowAnswerer one_by_one(batch, settings);
   for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -326,8 +327,8 @@ void expect_block_answers_as_line_answers(const BatchLookup& batch, cli::Format 
   }
   if (csv) {
     testing::MemorySource source(block, 7);
-    cli::CsvReader reader(source);
-    cli::CsvRecord record;
+    CsvReader reader(source);
+    CsvRecord record;
     while (reader.next(record)) one_by_one.answer_record(record, 1, expected_out, expected_diagnostics);
   }
   cli::RowAnswerer blocks(batch, settings);
@@ -347,7 +348,7 @@ void expect_block_answers_as_line_answers(const BatchLookup& batch, cli::Format 
 
 std::string csv_quoted(std::string_view field) {
   std::string out;
-  cli::append_csv_field(out, field);
+  append_csv_field(out, field);
   return out;
 }
 
@@ -385,9 +386,9 @@ TEST(CliTest, BatchAnswersEqualFreshScansOnRandomFiles) {
     PosixDataFileSystem files(dir.path());
     const BatchLookup batch(files);
     cli::AnswerPrinter printer(cli::Format::kJson, batch.index());
-    cli::RowAnswerer csv(batch, {.format = cli::Format::kCsv, .normalize = false, .encoding = cli::InputEncoding::kAuto});
+    cli::RowAnswerer csv(batch, {.format = cli::Format::kCsv, .normalize = false, .encoding = InputEncoding::kAuto});
     cli::RowAnswerer normalized(batch,
-                                {.format = cli::Format::kCsv, .normalize = true, .encoding = cli::InputEncoding::kAuto});
+                                {.format = cli::Format::kCsv, .normalize = true, .encoding = InputEncoding::kAuto});
     for (const std::string& input : inputs) {
       FakeWindow window(input);
       BatchAnswer expected;

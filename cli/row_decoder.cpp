@@ -1,10 +1,9 @@
-#include "input_text.h"
+#include "row_decoder.h"
 
-#include <cstdint>
-#include <cstring>
-
+#include "byte_words.h"
 #include "gb18030_text.h"
 #include "gbk_text.h"
+#include "utf8_text.h"
 
 namespace pevro::cli {
 namespace {
@@ -12,32 +11,15 @@ namespace {
 constexpr std::string_view kNotUtf8 = "not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)";
 constexpr char kHex[] = "0123456789ABCDEF";
 
-bool has_non_ascii(std::string_view s) { return !is_ascii(s); }
-
 }  // namespace
 
-bool is_ascii(std::string_view bytes) noexcept {
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    if (word & 0x8080808080808080ull) return false;
-  }
-  for (; i < bytes.size(); ++i) {
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
-  }
-  return true;
-}
-
-bool is_utf8_text(std::string_view bytes) noexcept { return is_ascii(bytes) || is_valid_utf8(bytes); }
-
-std::string_view InputDecoder::decode(const std::vector<std::string_view>& raw, std::string_view whole,
-                                     std::vector<std::string_view>& text) {
+std::string_view RowDecoder::decode(const std::vector<std::string_view>& raw, std::string_view whole,
+                                    std::vector<std::string_view>& text) {
   last_as_is_ = false;
   if (encoding_ == InputEncoding::kGbk || reading_gbk_) return decode_gb18030(raw, text);
   // The separators are ASCII, so the whole row is valid UTF-8 exactly when
   // every field is.
-  const bool ascii = is_ascii(whole);
+  const bool ascii = byte_words::is_ascii(whole);
   if (ascii || is_valid_utf8(whole)) {
     saw_non_ascii_ = saw_non_ascii_ || !ascii;
     text.assign(raw.begin(), raw.end());
@@ -53,7 +35,7 @@ std::string_view InputDecoder::decode(const std::vector<std::string_view>& raw, 
   return kNotUtf8;
 }
 
-void InputDecoder::views_of_storage(std::vector<std::string_view>& text) const {
+void RowDecoder::views_of_storage(std::vector<std::string_view>& text) const {
   text.clear();
   std::size_t start = 0;
   for (const std::size_t end : ends_) {
@@ -62,15 +44,15 @@ void InputDecoder::views_of_storage(std::vector<std::string_view>& text) const {
   }
 }
 
-std::string_view InputDecoder::decode_gb18030(const std::vector<std::string_view>& raw,
-                                              std::vector<std::string_view>& text) {
+std::string_view RowDecoder::decode_gb18030(const std::vector<std::string_view>& raw,
+                                            std::vector<std::string_view>& text) {
   storage_.clear();
   ends_.clear();
   std::size_t bad = 0;
   bool cut_short = false;
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const std::string_view field = raw[i];
-    if (!has_non_ascii(field)) {
+    if (byte_words::is_ascii(field)) {
       storage_.append(field);
     } else if (!gb18030_to_utf8(field, storage_, bad, cut_short)) {
       // Worded as the toolkit's import words it.
@@ -91,8 +73,8 @@ std::string_view InputDecoder::decode_gb18030(const std::vector<std::string_view
   return {};
 }
 
-void InputDecoder::sanitized(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text,
-                             bool as_gbk) {
+void RowDecoder::sanitized(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text,
+                           bool as_gbk) {
   storage_.clear();
   ends_.clear();
   for (const std::string_view field : raw) {

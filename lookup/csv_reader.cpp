@@ -3,30 +3,40 @@
 #include <string.h>  // memrchr
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
-#include "byte_scan.h"
+#include "byte_words.h"
+#include "utf8_text.h"
 
-namespace pevro::cli {
+namespace pevro {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::string_view kStrayText = "text after a closing quote, before the next comma or line end";
+constexpr std::string_view kStrayText = "text after a closing quote, before the next delimiter or line end";
 constexpr std::string_view kUnclosedQuote = "a quoted field is not closed by the end of the input";
-
-// The first comma or LF at or after `from`.
-std::size_t find_separator(std::string_view s, std::size_t from) { return byte_scan::find_any<',', '\n'>(s, from); }
-
-bool needs_quotes(std::string_view field) {
-  // A leading U+FEFF would be taken for a byte order mark if the field
-  // started the output.
-  return field.starts_with(kBom) || byte_scan::find_any<',', '"', '\r', '\n'>(field) != std::string_view::npos;
-}
 
 }  // namespace
 
-CsvReader::CsvReader(ByteSource& source, std::size_t block_size)
-    : source_(source), block_size_(std::max<std::size_t>(block_size, 16)) {}
+CsvPosition CsvRecord::position(std::size_t field, std::size_t offset) const {
+  const bool doubled_quotes = quoted(field);
+  std::size_t at = field_starts[field];
+  for (std::size_t k = 0; k < offset && at < text.size(); ++k) at += doubled_quotes && text[at] == '"' ? 2 : 1;
+  const std::string_view before = text.substr(0, std::min(at, text.size()));
+  const std::size_t last_lf = before.rfind('\n');
+  const std::size_t line_start = last_lf == std::string_view::npos ? 0 : last_lf + 1;
+  return {line + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')),
+          utf8_length(before.substr(line_start)) + 1};
+}
+
+CsvReader::CsvReader(ByteSource& source, std::size_t block_size, CsvDialect dialect)
+    : source_(source), block_size_(std::max<std::size_t>(block_size, 16)), dialect_(dialect) {
+  assert(dialect_.delimiter != '"' && dialect_.delimiter != '\r' && dialect_.delimiter != '\n');
+}
+
+std::size_t CsvReader::find_separator(std::string_view text, std::size_t from) const {
+  return byte_words::find_any(text, from, dialect_.delimiter, '\n');
+}
 
 void CsvReader::read_more(std::size_t at_least) {
   if (pos_ > 0) {
@@ -70,12 +80,21 @@ bool CsvReader::next(CsvRecord& record) {
   }
 }
 
+void CsvReader::reread_after_first_line(const CsvRecord& record) {
+  // The record's bytes are still in the buffer: only the next call reads more.
+  assert(record.text.data() == buffer_.data() + record_start_);
+  const std::size_t lf = record.text.find('\n');
+  if (lf == std::string_view::npos) return;
+  pos_ = record_start_ + lf + 1;
+  line_ = record.line + 1;
+}
+
 std::string_view CsvReader::plain_lines(std::size_t& first_line) {
   if (!started_) read_more(kBom.size());
   if (pos_ == buffer_.size() && !eof_) read_more(block_size_);
   const char* const start = buffer_.data() + pos_;
   const std::size_t left = buffer_.size() - pos_;
-  const void* quote = std::memchr(start, '"', left);
+  const void* quote = dialect_.quotes ? std::memchr(start, '"', left) : nullptr;
   const std::size_t plain = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - start) : left;
   const void* last_lf = ::memrchr(start, '\n', plain);
   first_line = line_;
@@ -85,19 +104,28 @@ std::string_view CsvReader::plain_lines(std::size_t& first_line) {
 
 CsvReader::Parse CsvReader::parse(CsvRecord& record) {
   const std::string_view text(buffer_);
+  const char delimiter = dialect_.delimiter;
   spans_.clear();
   scratch_.clear();
   record.problem = {};
   std::size_t i = pos_;
-  bool record_done = false;
   bool quoted = false;  // only a quoted field can hold a line break
   std::size_t content_end = pos_;
-  while (!record_done) {
-    if (i < text.size() && text[i] == '"') {
+  for (;;) {
+    std::size_t opening_quote = std::string_view::npos;
+    if (dialect_.quotes) {
+      std::size_t j = i;
+      if (dialect_.spaces_around_quotes) {
+        while (j < text.size() && text[j] == ' ') ++j;
+        if (j == text.size() && !eof_) return Parse::kNeedMore;
+      }
+      if (j < text.size() && text[j] == '"') opening_quote = j;
+    }
+    if (opening_quote != std::string_view::npos) {
       quoted = true;
       // Quoted field: the value runs to the next quote that is not doubled.
-      FieldSpan span{false, i + 1, 0};
-      std::size_t from = i + 1;
+      FieldSpan span{false, opening_quote + 1, 0, opening_quote + 1};
+      std::size_t from = opening_quote + 1;
       for (;;) {
         const std::size_t q = text.find('"', from);
         if (q == std::string_view::npos) {
@@ -116,7 +144,8 @@ CsvReader::Parse CsvReader::parse(CsvRecord& record) {
         if (q + 1 < text.size() && text[q + 1] == '"') {
           if (!span.in_scratch) {
             const std::string_view so_far = text.substr(span.offset, from - span.offset);
-            span = {true, scratch_.size(), 0};
+            span.in_scratch = true;
+            span.offset = scratch_.size();
             scratch_.append(so_far);
           }
           scratch_.append(text.substr(from, q + 1 - from));  // one quote of the pair
@@ -130,9 +159,13 @@ CsvReader::Parse CsvReader::parse(CsvRecord& record) {
           span.size = q - span.offset;
         }
         i = q + 1;
+        if (dialect_.spaces_around_quotes) {
+          while (i < text.size() && text[i] == ' ') ++i;
+          if (i == text.size() && !eof_) return Parse::kNeedMore;
+        }
         break;
       }
-      if (i < text.size() && text[i] != ',' && text[i] != '\n' &&
+      if (i < text.size() && text[i] != delimiter && text[i] != '\n' &&
           !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
         // Keep the reading going so the row still has its fields; the
         // problem tells the caller not to trust them.
@@ -143,7 +176,8 @@ CsvReader::Parse CsvReader::parse(CsvRecord& record) {
         if (stop < text.size() && text[stop] == '\n' && value_end > i && text[value_end - 1] == '\r') --value_end;
         if (!span.in_scratch) {
           const std::string_view so_far = text.substr(span.offset, span.size);
-          span = {true, scratch_.size(), 0};
+          span.in_scratch = true;
+          span.offset = scratch_.size();
           scratch_.append(so_far);
         }
         scratch_.append(text.substr(i, value_end - i));
@@ -158,21 +192,22 @@ CsvReader::Parse CsvReader::parse(CsvRecord& record) {
       const std::size_t stop = end == std::string_view::npos ? text.size() : end;
       std::size_t value_end = stop;
       if (stop < text.size() && text[stop] == '\n' && value_end > i && text[value_end - 1] == '\r') --value_end;
-      spans_.push_back({false, i, value_end - i});
+      spans_.push_back({false, i, value_end - i, i});
       i = value_end;
     }
-    // At a separator: a comma starts another field, a line end or the end
-    // of the input ends the record.
-    if (i < text.size() && text[i] == ',') {
+    // At a separator: a delimiter starts another field, a line end or the
+    // end of the input ends the record.
+    if (i < text.size() && text[i] == delimiter) {
       ++i;
       if (i == text.size() && !eof_) return Parse::kNeedMore;
       continue;
     }
-    record_done = true;
     content_end = i;
     if (i < text.size()) i += text[i] == '\r' ? 2 : 1;  // CR LF (checked above) or LF
+    break;
   }
 
+  record_start_ = pos_;
   record.line = line_;
   record.text = text.substr(pos_, content_end - pos_);
   line_ += quoted ? static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(pos_),
@@ -180,30 +215,13 @@ CsvReader::Parse CsvReader::parse(CsvRecord& record) {
                  : 1;
   pos_ = i;
   record.fields.clear();
+  record.field_starts.clear();
   for (const FieldSpan& s : spans_) {
     record.fields.push_back(s.in_scratch ? std::string_view(scratch_).substr(s.offset, s.size)
                                          : text.substr(s.offset, s.size));
+    record.field_starts.push_back(s.start - record_start_);
   }
   return Parse::kRecord;
 }
 
-void append_csv_field(std::string& out, std::string_view field) {
-  if (!needs_quotes(field)) {
-    out += field;
-    return;
-  }
-  out += '"';
-  for (std::size_t from = 0;;) {
-    const std::size_t q = field.find('"', from);
-    if (q == std::string_view::npos) {
-      out.append(field.substr(from));
-      break;
-    }
-    out.append(field.substr(from, q + 1 - from));
-    out += '"';
-    from = q + 1;
-  }
-  out += '"';
-}
-
-}  // namespace pevro::cli
+}  // namespace pevro

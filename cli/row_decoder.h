@@ -1,24 +1,20 @@
-// The input's text encoding. Spreadsheets on Chinese systems write GBK, most
-// other tools UTF-8; output is always UTF-8, and an echoed field keeps every
-// character it had.
+// One input row's fields as UTF-8, in the encoding the run reads: output is
+// always UTF-8, and an echoed field keeps every character it had.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "input_encoding.h"
+
 namespace pevro::cli {
 
-enum class InputEncoding {
-  kAsTyped,  // the plain mode's bytes, queried as they are; echoed with U+FFFD for bad bytes
-  kAuto,     // UTF-8 until a row is not, then GB18030 from that row on
-  kUtf8,     // UTF-8 only; a row that is not is refused
-  kGbk,      // GB18030 (which holds GBK and plain ASCII)
-};
-
-class InputDecoder {
+class RowDecoder {
  public:
-  explicit InputDecoder(InputEncoding encoding) : encoding_(encoding) {}
+  // kAuto reads UTF-8 until a row is not, then GB18030 from that row on;
+  // kUtf8 refuses a row that is not UTF-8.
+  explicit RowDecoder(InputEncoding encoding) : encoding_(encoding) {}
 
   // Turns one row's raw fields into UTF-8 views in `text`, valid until the
   // next call; fields that are valid UTF-8 in a UTF-8 reading are not
@@ -50,10 +46,5 @@ class InputDecoder {
   std::vector<std::size_t> ends_;
   std::string refusal_;
 };
-
-// True for plain ASCII, checked a word at a time: most rows are.
-bool is_ascii(std::string_view bytes) noexcept;
-// is_valid_utf8 with the ASCII rows passed quickly.
-bool is_utf8_text(std::string_view bytes) noexcept;
 
 }  // namespace pevro::cli

@@ -1,0 +1,142 @@
+// Bytes eight at a time: data files and batches are mostly short numbers and
+// short fields, and looking at them byte by byte, with a branch per byte, is
+// most of what reading them costs. Every word trick of the core and the
+// command line lives here.
+#pragma once
+
+#include <bit>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace pevro::byte_words {
+
+inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+inline constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+
+inline std::uint64_t load(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// The high bit of each byte of the result is set where the word's byte
+// equals `c`, and nowhere else: no carry crosses bytes, so no false hits.
+inline std::uint64_t equal_bytes(std::uint64_t word, char c) {
+  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// Offset of the first byte in memory order whose high bit a mask sets (the
+// mask not zero).
+inline std::size_t first_hit(std::uint64_t mask) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(mask) / 8);
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(mask) / 8);
+  }
+}
+
+// Offset of the first byte of `s` at or after `from` that is one of
+// `bytes`, or npos.
+//
+// Always inlined: most callers look for constant bytes, whose patterns
+// then fold into the loop instead of being made again for every word.
+template <std::same_as<char>... Bytes>
+[[gnu::always_inline]] inline std::size_t find_any(std::string_view s, std::size_t from, Bytes... bytes) {
+  static_assert(sizeof...(Bytes) >= 1);
+  const char* p = s.data() + from;
+  const char* const end = s.data() + s.size();
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t word = load(p);
+    const std::uint64_t hits = (equal_bytes(word, bytes) | ...);
+    if (hits) return static_cast<std::size_t>(p - s.data()) + first_hit(hits);
+  }
+  for (; p < end; ++p) {
+    if (((*p == bytes) || ...)) return static_cast<std::size_t>(p - s.data());
+  }
+  return std::string_view::npos;
+}
+
+// Whether `s` is ASCII.
+inline bool is_ascii(std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  for (; end - p >= 8; p += 8) {
+    if (load(p) & kHighBits) return false;
+  }
+  for (; p < end; ++p) {
+    if (static_cast<unsigned char>(*p) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Whether `s` is ASCII without CR.
+inline bool is_ascii_without_cr(std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t word = load(p);
+    if ((word & kHighBits) | equal_bytes(word, '\r')) return false;
+  }
+  for (; p < end; ++p) {
+    if (static_cast<unsigned char>(*p) >= 0x80 || *p == '\r') return false;
+  }
+  return true;
+}
+
+// Decimal digits. The word functions read a little-endian word: its first
+// byte in memory is its lowest.
+
+// Whether all eight bytes are ASCII digits: each byte's high nibble is 3,
+// and adding 6 to its low nibble does not carry into the high one.
+inline bool all_digits(std::uint64_t word) {
+  return ((word & 0xF0F0F0F0F0F0F0F0u) | (((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
+         0x3333333333333333u;
+}
+
+// Whether `s` is ASCII digits only (true when empty).
+inline bool all_digits(std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  for (; end - p >= 8; p += 8) {
+    if (!all_digits(load(p))) return false;
+  }
+  for (; p < end; ++p) {
+    if (*p < '0' || *p > '9') return false;
+  }
+  return true;
+}
+
+// How many of the word's bytes, from the first, are ASCII digits (0 to 8).
+// Each byte is tested on its own: no carry crosses bytes.
+inline unsigned leading_digits(std::uint64_t word) {
+  const std::uint64_t low7 = word & kLow7;
+  const std::uint64_t at_least_0 = low7 + 0x5050505050505050u;  // high bit set where the byte >= '0'
+  const std::uint64_t above_9 = low7 + 0x4646464646464646u;     // high bit set where the byte > '9'
+  const std::uint64_t non_digit = ~(at_least_0 & ~above_9 & ~word) & kHighBits;
+  return non_digit == 0 ? 8u : static_cast<unsigned>(std::countr_zero(non_digit)) / 8;
+}
+
+// The value of eight ASCII digits, the first in the lowest byte, in three
+// multiplications instead of eight dependent steps.
+inline std::uint32_t eight_digit_value(std::uint64_t word) {
+  word -= 0x3030303030303030u;
+  word = word * 10 + (word >> 8);  // pairs of digits
+  word = (((word & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+          (((word >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+         32;
+  return static_cast<std::uint32_t>(word);
+}
+
+// The value of the first `count` (1 to 7) digits of the word.
+inline std::uint32_t leading_digit_value(std::uint64_t word, unsigned count) {
+  // Shifted to the end of the word, with '0's in front: the same value.
+  const unsigned pad = 8 * (8 - count);
+  return eight_digit_value((word << pad) | (0x3030303030303030u >> (64 - pad)));
+}
+
+}  // namespace pevro::byte_words

@@ -1,0 +1,128 @@
+// Reads RFC 4180 CSV records in large blocks: quoted fields with doubled
+// quotes, delimiters and line breaks inside them, CR LF or LF between
+// records, a UTF-8 byte order mark at the start dropped, and any one-byte
+// delimiter, so TSV and the semicolons of some spreadsheets read the same
+// way. Bytes are passed through as they are; any encoding whose multi-byte
+// characters never use the bytes of '"', the delimiter, CR or LF reads
+// correctly: UTF-8 with any ASCII delimiter, GBK and GB18030 with one below
+// 0x40 and not a digit (comma, tab, semicolon), since their later bytes
+// are digits or 0x40 and above.
+//
+// Made for both front ends: pevro-lookup --csv reads standard input a
+// block at a time; a reader of a whole table, as pevro-data import is,
+// names a problem by the line and column of the field it lies in.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_source.h"
+
+namespace pevro {
+
+// How a table is written.
+struct CsvDialect {
+  // The byte between fields. Not '"', CR or LF.
+  char delimiter = ',';
+  // Whether a double quote at the start of a field quotes it. Off, every
+  // byte is text: TSV as tools that never quote write it.
+  bool quotes = true;
+  // Whether spaces before an opening quote and after a closing one are
+  // dropped, as in hand-written tables ("a", "b"). RFC 4180 has them
+  // text, which makes such a field a bare one with quotes in it.
+  bool spaces_around_quotes = false;
+};
+
+// Where a byte stands in the input, both counting from 1; the column in
+// characters of UTF-8, a byte that does not decode counting as one.
+struct CsvPosition {
+  std::size_t line = 0;
+  std::size_t column = 0;
+};
+
+struct CsvRecord {
+  // Valid until the reader's next call.
+  std::vector<std::string_view> fields;
+  // Where each field's value starts in `text` (after an opening quote).
+  std::vector<std::size_t> field_starts;
+  // The record's bytes as they stand in the input, without its line end.
+  std::string_view text;
+  // The input line the record starts on, counting from 1.
+  std::size_t line = 0;
+  // Empty for a well-formed record; otherwise why it is not, and the fields
+  // hold the reader's best reading of it.
+  std::string_view problem;
+
+  // Whether the field was quoted: its spaces are its own, not padding.
+  bool quoted(std::size_t field) const {
+    // Only a quoted field's value starts right after a quote: a bare one
+    // starts the record or follows a delimiter.
+    return field_starts[field] > 0 && text[field_starts[field] - 1] == '"';
+  }
+  // Where byte `offset` of field `field`'s value stands in the input (for
+  // a well-formed record: a doubled quote is two bytes of the input).
+  CsvPosition position(std::size_t field, std::size_t offset = 0) const;
+};
+
+class CsvReader {
+ public:
+  explicit CsvReader(ByteSource& source, std::size_t block_size = 1 << 20, CsvDialect dialect = {});
+
+  // False at the end of the input. A final line end adds no record; an empty
+  // line is a record with one empty field. Throws what the source throws.
+  bool next(CsvRecord& record);
+
+  // Right after next() gave a record with a problem that spans lines (a
+  // stray quote opens a field that swallows the lines after it, up to the
+  // next quote or the end of the input): takes back all of it but its
+  // first line, so the next record starts on the line after. A reader that
+  // names problems by line loses no row to one stray quote this way.
+  void reread_after_first_line(const CsvRecord& record);
+
+  // The records at the front of the buffered input that hold no quote, as
+  // whole lines up to and with the last one's LF, without reading more than
+  // the first block; empty when there are none (the next record is quoted
+  // or runs past the buffer, or the input has ended), and next() then reads.
+  // Each such line is one record: its fields split at every delimiter, a CR
+  // right before the LF not part of it. `first_line` is the first one's
+  // line number. Batches take their rows this way, a block at a time.
+  std::string_view plain_lines(std::size_t& first_line);
+  // Passes over the first `lines` lines, `bytes` bytes, of plain_lines().
+  void consume_plain_lines(std::size_t bytes, std::size_t lines) {
+    pos_ += bytes;
+    line_ += lines;
+  }
+
+  const CsvDialect& dialect() const { return dialect_; }
+
+ private:
+  struct FieldSpan {
+    bool in_scratch;
+    std::size_t offset;  // in the buffer or in scratch_
+    std::size_t size;
+    std::size_t start;   // in the buffer: where the value starts in the input
+  };
+  enum class Parse { kRecord, kNeedMore };
+
+  Parse parse(CsvRecord& record);
+  // Reads at least `at_least` more bytes unless the input ends first.
+  void read_more(std::size_t at_least);
+  // The first delimiter or LF at or after `from`, or npos.
+  std::size_t find_separator(std::string_view text, std::size_t from) const;
+
+  ByteSource& source_;
+  std::size_t block_size_;
+  CsvDialect dialect_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+  bool started_ = false;
+  std::size_t line_ = 1;
+  std::size_t record_start_ = 0;  // the last record's offset in the buffer
+  std::string scratch_;  // fields whose doubled quotes had to be undone
+  std::vector<FieldSpan> spans_;
+};
+
+}  // namespace pevro
