@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "gbk_text.h"
+#include "utf8_text.h"
 
 namespace pevro::tools {
 

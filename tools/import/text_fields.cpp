@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "gbk_text.h"
+#include "utf8_text.h"
 
 namespace pevro::tools {
 
