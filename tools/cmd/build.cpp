@@ -18,6 +18,7 @@
 #include "dataset/default_data.h"
 #include "dataset/phone_library.h"
 #include "dataset/segment_table.h"
+#include "output_file.h"
 
 #ifndef PEVRO_SEGMENTS_FILE
 #define PEVRO_SEGMENTS_FILE "segments.tsv"
@@ -68,6 +69,13 @@ int run_build(const Arguments& arguments) {
   const std::string out_path = args->value("-o", "--output").value_or("pevro.dat");
   const std::string segments_path = args->value("--segments").value_or(default_segments_path());
 
+  // Opened first: an output that cannot be written is said before the work.
+  std::optional<OutputFile> out;
+  try {
+    out.emplace(out_path);
+  } catch (const OutputFailure& failure) {
+    return output_failed(from_output_failure(failure));
+  }
   const auto start = std::chrono::steady_clock::now();
   // Read here rather than by the table's parser, so a failure shows the
   // operating system's reason as every other message does.
@@ -86,10 +94,8 @@ int run_build(const Arguments& arguments) {
   AreaCodeTable area_codes = AreaCodeTable::build(library);
   DefaultData data = make_default_data(
       [&library](std::int32_t prefix) { return library.describe_mobile_prefix(prefix); }, area_codes, segments);
-  if (Result<void> written = write_data_file(out_path, data.ranges, data.regions); !written) {
-    print_message(describe(written.failure()));
-    return kExitFailed;
-  }
+  if (Result<void> written = write_data_file(*out, data.ranges, data.regions); !written)
+    return output_failed(written.failure());
 
   const double total = kLastMobilePrefix - kFirstMobilePrefix + 1;
   print_error(formatted(

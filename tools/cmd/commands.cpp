@@ -1,5 +1,7 @@
 #include "cmd/commands.h"
 
+#include <cerrno>
+
 #include "cmd/console.h"
 
 namespace pevro::tools {
@@ -36,6 +38,13 @@ std::string overview() {
 
 std::string command_help(const Command& command) {
   return "usage: " + std::string(command.synopsis) + "\n\n" + command.details;
+}
+
+int output_failed(const Failure& failure) {
+  // The toolkit's I/O codes keep an errno outside their table as it is.
+  if (failure.code == EPIPE) return kExitOk;
+  print_message(describe(failure));
+  return kExitFailed;
 }
 
 int usage_error(const std::string& message) {

@@ -20,6 +20,11 @@ void print_message(std::string_view message);
 // Standard output written out, or why it could not be.
 Result<void> flush_output();
 
+// The exit status for an output that could not be written, after saying
+// why: failed, except for a reader that went away (a closed pipe, as with
+// `| head -1`), which has what it wanted and is no failure. In commands.cpp.
+int output_failed(const Failure& failure);
+
 // printf's formatting into a string, for reports whose numbers are laid out
 // with a fixed number of decimals.
 [[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...);

@@ -1,6 +1,7 @@
 // pevro-data import: a CSV or TSV of prefixes, or a phone.dat file, into a
 // data file.
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,10 +9,12 @@
 #include "cmd/commands.h"
 #include "cmd/console.h"
 #include "cmd/options.h"
-#include "common/files.h"
+#include "common/input_file.h"
 #include "datafile/range_writer.h"
 #include "dataset/province_names.h"
 #include "import/formats.h"
+#include "input_encoding.h"
+#include "output_file.h"
 
 namespace pevro::tools {
 namespace {
@@ -51,12 +54,6 @@ const Command kImportCommand{
 
 namespace {
 
-std::optional<InputEncoding> encoding_named(const std::string& name) {
-  if (name == "utf-8" || name == "utf8" || name == "UTF-8") return InputEncoding::kUtf8;
-  if (name == "gbk" || name == "GBK" || name == "gb18030" || name == "GB18030") return InputEncoding::kGbk;
-  return std::nullopt;
-}
-
 // "csv or phonedat": what --format takes.
 std::string format_names() {
   std::string names;
@@ -73,12 +70,11 @@ std::string placed_in(const std::string& in_path, Failure failure) {
 }
 
 void print_problems(const std::string& in_path, const ImportResult& result) {
-  // Enough to fix a file by; a file that is wrong throughout needs no more.
-  constexpr std::size_t kShown = 1000;
-  for (std::size_t i = 0; i < result.problems.size() && i < kShown; ++i)
-    print_error(placed_in(in_path, result.problems[i]) + "\n");
-  if (result.problems.size() > kShown)
-    print_message("... and " + std::to_string(result.problems.size() - kShown) + " more unusable rows");
+  // The first thousand are kept: enough to fix a file by; a file that is
+  // wrong throughout needs no more.
+  for (const Failure& problem : result.problems) print_error(placed_in(in_path, problem) + "\n");
+  if (result.unusable > result.problems.size())
+    print_message("... and " + std::to_string(result.unusable - result.problems.size()) + " more unusable rows");
 }
 
 // What import did to the text beyond copying it, so that no change goes
@@ -119,8 +115,8 @@ int run_import(const Arguments& arguments) {
     table.order = std::move(*order);
   }
   if (std::optional<std::string> name = args->value("--encoding")) {
-    std::optional<InputEncoding> named = encoding_named(*name);
-    if (!named) return usage_error("unknown encoding \"" + *name + "\" (use utf-8 or gbk)");
+    std::optional<InputEncoding> named = parse_input_encoding(*name);
+    if (!named) return usage_error("unknown encoding \"" + *name + "\" (use auto, utf-8 or gbk)");
     table.encoding = *named;
   }
 
@@ -131,16 +127,23 @@ int run_import(const Arguments& arguments) {
     return usage_error("--columns and --encoding are for CSV input, not " + std::string(format->shown_as));
 
   const std::string& in_path = args->positional()[0];
-  if (in_path != "-" && same_file(in_path, *out_path))
+  if (in_path != "-" && *out_path != "-" && same_file(in_path, *out_path))
     return usage_error("-o " + *out_path + " names the input file; write the data file elsewhere");
+  // Opened first: an output that cannot be written is said before the work.
+  std::optional<OutputFile> out;
+  try {
+    out.emplace(*out_path);
+  } catch (const OutputFailure& failure) {
+    return output_failed(from_output_failure(failure));
+  }
 
   const auto start = std::chrono::steady_clock::now();
-  const Result<std::string> bytes = read_whole_file(in_path);
-  if (!bytes) {
-    print_message(describe(bytes.failure()));
+  Result<std::unique_ptr<Input>> input = open_input(in_path);
+  if (!input) {
+    print_message(describe(input.failure()));
     return kExitFailed;
   }
-  const Result<ImportResult> read = format->read(*bytes, table);
+  const Result<ImportResult> read = format->read(**input, table);
   if (!read) {
     print_error(placed_in(in_path, read.failure()) + "; nothing written\n");
     return kExitFailed;
@@ -149,8 +152,8 @@ int run_import(const Arguments& arguments) {
   print_problems(in_path, result);
 
   const std::string rows_called(format->rows_called);
-  if (!result.problems.empty() && !skip_bad) {
-    print_message(in_path + ": " + std::to_string(result.problems.size()) + " of " + std::to_string(result.rows) +
+  if (result.unusable != 0 && !skip_bad) {
+    print_message(in_path + ": " + std::to_string(result.unusable) + " of " + std::to_string(result.rows) +
                   " " + rows_called + " are unusable; nothing written (--skip-bad leaves them out)");
     return kExitFailed;
   }
@@ -158,14 +161,13 @@ int run_import(const Arguments& arguments) {
     print_message("no usable rows in " + in_path + "; nothing written");
     return kExitFailed;
   }
-  if (Result<void> written = write_data_file(*out_path, result.ranges, result.regions); !written) {
-    print_message(describe(written.failure()));
-    return kExitFailed;
-  }
+  if (Result<void> written = write_data_file(*out, result.ranges, result.regions); !written)
+    return output_failed(written.failure());
   print_changes(in_path, result);
-  print_error(formatted("pevro-data: wrote %s: %zu records from %llu %s (%zu left out) in %.2f s\n",
+  print_error(formatted("pevro-data: wrote %s: %zu records from %llu %s (%llu left out) in %.2f s\n",
                         out_path->c_str(), result.ranges.size(), static_cast<unsigned long long>(result.used),
-                        rows_called.c_str(), result.problems.size(), seconds_since(start)));
+                        rows_called.c_str(), static_cast<unsigned long long>(result.unusable),
+                        seconds_since(start)));
   return kExitOk;
 }
 

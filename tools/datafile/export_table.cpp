@@ -1,33 +1,56 @@
 #include "datafile/export_table.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "byte_stream.h"
+#include "csv_writer.h"
 #include "gbk_text.h"
 #include "io_failure.h"
 #include "range_reader.h"
 #include "region_fields.h"
-#include "string_source.h"
 
 namespace pevro::tools {
 namespace {
 
-// Counts lines up to an offset, moving only forward.
-class LineCounter {
+constexpr std::size_t kStreamBuffer = ByteStream::kDefaultBufferSize;
+
+// The source under a ByteStream, counting lines for a reader that asks for
+// the line at its offset as it moves forward. The stream holds no more than
+// its buffer of bytes it was given and has not passed on, so bytes older
+// than that are behind every offset still to be asked for: they are counted
+// and dropped, and what is kept stays small however long the file.
+class LineCountingSource final : public ByteSource {
  public:
-  explicit LineCounter(std::string_view bytes) : bytes_(bytes) {}
+  explicit LineCountingSource(ByteSource& source) : source_(source) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t got = source_.read(buffer, size);
+    kept_.append(buffer, got);
+    if (kept_.size() > 2 * kStreamBuffer) count_to(end() - kStreamBuffer);
+    return got;
+  }
+  void close() override { source_.close(); }
+
+  // The line of the byte at `offset`, counting from 1; offsets never go back.
   std::uint64_t line_at(std::uint64_t offset) {
-    offset = std::min<std::uint64_t>(offset, bytes_.size());
-    line_ += static_cast<std::uint64_t>(std::count(bytes_.begin() + pos_, bytes_.begin() + offset, '\n'));
-    pos_ = offset;
+    count_to(std::min(offset, end()));
     return line_;
   }
 
  private:
-  std::string_view bytes_;
-  std::uint64_t pos_ = 0;
-  std::uint64_t line_ = 1;
+  std::uint64_t end() const { return kept_start_ + kept_.size(); }
+  void count_to(std::uint64_t offset) {
+    if (offset <= kept_start_) return;
+    const auto n = static_cast<std::ptrdiff_t>(offset - kept_start_);
+    line_ += static_cast<std::uint64_t>(std::count(kept_.begin(), kept_.begin() + n, '\n'));
+    kept_.erase(0, static_cast<std::size_t>(n));
+    kept_start_ = offset;
+  }
+
+  ByteSource& source_;
+  std::string kept_;                 // bytes given out, from kept_start_ on
+  std::uint64_t kept_start_ = 0;
+  std::uint64_t line_ = 1;           // the line of kept_start_
 };
 
 // Why the window's four fields are not what the line holds, or "".
@@ -43,27 +66,18 @@ std::string shown_differently(const std::string& region, const RegionFields& f) 
 
 }  // namespace
 
-std::string csv_field(std::string_view utf8) {
-  const bool quote = utf8.find_first_of(",\"\r\n") != std::string_view::npos ||
-                     (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '));
-  if (!quote) return std::string(utf8);
-  std::string out = "\"";
-  for (char c : utf8) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
-Result<ExportedTable> export_table(std::string_view bytes, std::vector<ExportNote>& notes) {
-  ExportedTable result;
-  result.csv = "low,high,province,city,area_code,card_type\n";
-  StringSource source(bytes);
-  ByteStream stream(source);
+Result<std::uint64_t> export_table(ByteSource& source, ExportSink& sink) {
+  // Import trims spaces around fields that are not quoted: a field's own
+  // edge spaces are quoted to say they are text.
+  static constexpr CsvStyle kStyle{.quote_edge_spaces = true};
+  LineCountingSource lines(source);
+  ByteStream stream(lines, kStreamBuffer);
   RangeReader reader(stream);
-  LineCounter lines(bytes);
   RangeRecord record;
+  std::string row;
+  std::uint64_t records = 0;
   try {
+    sink.write("low,high,province,city,area_code,card_type\n");
     while (!reader.at_end_of_records()) {
       const std::uint64_t line = lines.line_at(reader.offset());
       reader.read_record(record);
@@ -73,21 +87,24 @@ Result<ExportedTable> export_table(std::string_view bytes, std::vector<ExportNot
         failure.line = line;
         return failure;
       }
-      ++result.records;
+      ++records;
       const RegionFields f = split_region_text(record.region);
-      if (std::string why = shown_differently(record.region, f); !why.empty())
-        notes.push_back(ExportNote{line, why});
-      result.csv.append(std::to_string(record.low)).append(",").append(std::to_string(record.high));
-      for (const std::string* field : {&f.province, &f.city, &f.area_code, &f.card_type})
-        result.csv.append(",").append(csv_field(gbk_to_utf8(*field)));
-      result.csv += '\n';
+      if (std::string why = shown_differently(record.region, f); !why.empty()) sink.note(ExportNote{line, why});
+      row.clear();
+      row.append(std::to_string(record.low)).append(",").append(std::to_string(record.high));
+      for (const std::string* field : {&f.province, &f.city, &f.area_code, &f.card_type}) {
+        row += ',';
+        append_csv_field(row, gbk_to_utf8(*field), kStyle);
+      }
+      row += '\n';
+      sink.write(row);
     }
   } catch (const IoFailure& io) {
     Failure failure = from_io_failure(io);
     failure.line = lines.line_at(reader.offset());
     return failure;
   }
-  return result;
+  return records;
 }
 
 }  // namespace pevro::tools

@@ -1,6 +1,5 @@
 #include "datafile/range_writer.h"
 
-#include "datafile/atomic_file.h"
 #include "gbk_text.h"
 
 namespace pevro::tools {
@@ -27,23 +26,26 @@ std::string region_text(std::string_view province, std::string_view city,
   return text;
 }
 
-Result<void> write_data_file(const std::string& path, const std::vector<RangeLine>& ranges,
+Result<void> write_data_file(OutputFile& out, const std::vector<RangeLine>& ranges,
                              const std::vector<std::string>& regions) {
-  Result<AtomicFile> out = AtomicFile::create(path);
-  if (!out) return out.failure();
   std::vector<std::string> encoded(regions.size());
   for (std::size_t i = 0; i < regions.size(); ++i) {
     if (!pevro::utf8_to_gbk(regions[i], encoded[i]))
       return Failure{"region text is not encodable in GBK: " + regions[i]};
   }
-  std::string line;
-  for (const RangeLine& r : ranges) {
-    line.clear();
-    line.append(std::to_string(r.low)).append(" ").append(std::to_string(r.high)).append(" ");
-    line.append(encoded[r.region]).append("\r\n");
-    out->write(line);
+  try {
+    std::string line;
+    for (const RangeLine& r : ranges) {
+      line.clear();
+      line.append(std::to_string(r.low)).append(" ").append(std::to_string(r.high)).append(" ");
+      line.append(encoded[r.region]).append("\r\n");
+      out.write(line);
+    }
+    out.commit();
+  } catch (const OutputFailure& failure) {
+    return from_output_failure(failure);
   }
-  return out->commit();
+  return {};
 }
 
 }  // namespace pevro::tools

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "output_file.h"
 
 namespace pevro::tools {
 
@@ -29,10 +30,12 @@ std::vector<RangeLine> merge_ranges(const std::vector<PrefixRegion>& rows);
 std::string region_text(std::string_view province, std::string_view city,
                         std::string_view area_code, std::string_view card_type);
 
-// Writes the data file at `path`, whole or not at all: "low high<space>" +
-// GBK region + CR LF per range. `regions` are UTF-8 region texts (without the
-// leading space) that encode in GBK; the first that does not fails the write.
-Result<void> write_data_file(const std::string& path, const std::vector<RangeLine>& ranges,
+// Writes the data file into `out` and commits it: "low high<space>" + GBK
+// region + CR LF per range. A file is written whole or not at all (see
+// OutputFile); a device or pipe gets the bytes as they come. `regions` are
+// UTF-8 region texts (without the leading space) that encode in GBK; the
+// first that does not fails the write before any byte is written.
+Result<void> write_data_file(OutputFile& out, const std::vector<RangeLine>& ranges,
                              const std::vector<std::string>& regions);
 
 }  // namespace pevro::tools

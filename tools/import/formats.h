@@ -3,22 +3,26 @@
 // new format is one more entry here; the command has no format of its own.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "common/failure.h"
+#include "common/input_file.h"
 #include "import/columns.h"
 #include "import/import_result.h"
-#include "import/input_text.h"
+#include "input_encoding.h"
+#include "row_limit.h"
 
 namespace pevro::tools {
 
 // What the command line says about reading a table (--columns, --encoding).
 struct TableOptions {
   std::optional<std::vector<Column>> order;
-  InputEncoding encoding = InputEncoding::kDetect;
+  InputEncoding encoding = InputEncoding::kAuto;
+  std::size_t max_row_bytes = kMaxRowBytes;  // smaller for tests and fuzzing
 };
 
 struct ImportFormat {
@@ -30,8 +34,9 @@ struct ImportFormat {
   // a format: without --format it reads CSV, as it always has, since a guess
   // would change what it does with a file given without one.
   bool (*looks_like)(std::string_view bytes);
-  // The whole file's rows, or why the file cannot be read at all.
-  Result<ImportResult> (*read)(std::string_view bytes, const TableOptions& options);
+  // The whole file's rows, or why the file cannot be read at all. The input
+  // is read from where it stands, as a stream or, within a limit, whole.
+  Result<ImportResult> (*read)(Input& input, const TableOptions& options);
 };
 
 // The formats, the one import reads when none is named first.

@@ -24,7 +24,7 @@ ImportResult import_phonedat(const PhoneDat& dat) {
     std::optional<FieldProblem> problem;
     for (std::size_t k = 0; k < text.size() && !problem; ++k) problem = text_field_problem(kColumns[k], text[k]);
     if (problem) {
-      result.problems.push_back(Failure{.message = "index entry " + std::to_string(i) + ": prefix " +
+      result.leave_out(Failure{.message = "index entry " + std::to_string(i) + ": prefix " +
                                                    std::to_string(e.prefix) + ": " + problem->message});
       continue;
     }
