@@ -8,7 +8,6 @@
 #include "cmd/commands.h"
 #include "cmd/console.h"
 #include "pevro_version.h"
-#include "standard_output.h"
 
 namespace {
 
@@ -54,5 +53,5 @@ int main(int argc, char** argv) {
   // away ends the run quietly and successfully, as with grep.
   std::signal(SIGPIPE, SIG_IGN);
   // Every write checked: a report cut short by a full disk is a failure.
-  return pevro::finish_standard_output("pevro-data", run(argc, argv), kExitFailed);
+  return finish_output(run(argc, argv));
 }
