@@ -32,8 +32,8 @@ int run_build(const Arguments& arguments);
 const Command kBuildCommand{
     "build",
     "pevro-data build [-o FILE] [--segments TABLE]",
-    "writes the default data set: Chinese mobile prefixes with libphonenumber's\n"
-    "        place descriptions and the segment table's card types",
+    "writes the default data set: Chinese mobile prefixes with\n"
+    "libphonenumber's places and the segment table's card types",
     "Writes a data file of every 7-digit mobile prefix the segment table lists,\n"
     "with libphonenumber's place for it where the library has one; elsewhere the\n"
     "record carries the card type alone, with \"未知\" as province, city and area\n"

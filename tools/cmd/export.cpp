@@ -21,17 +21,24 @@ int run_export(const Arguments& arguments);
 const Command kExportCommand{
     "export",
     "pevro-data export [-o FILE] [--bom] DATAFILE",
-    "writes a data file as UTF-8 CSV, one row per record, for editing and import",
-    "Writes DATAFILE (\"-\": standard input) as UTF-8 CSV (to standard output\n"
-    "unless -o is given) with\n"
-    "the header low,high,province,city,area_code,card_type and one row per\n"
-    "record, in file order. import of that CSV gives back the same file when\n"
-    "check --strict passes on it and its records are sorted and merged.\n"
-    "--bom starts the CSV with a UTF-8 byte order mark, which spreadsheets on\n"
-    "Windows need to read it as UTF-8 (import drops it).\n"
+    "writes a data file as UTF-8 CSV, one row per record, for editing\n"
+    "and import",
+    "Writes DATAFILE (\"-\": standard input) as UTF-8 CSV, to standard output\n"
+    "unless -o names a file, with the header\n"
+    "low,high,province,city,area_code,card_type and one row per record, in file\n"
+    "order. import of that CSV gives back the same file when check --strict\n"
+    "passes on it and its records are sorted and merged.\n"
+    "\n"
+    "  -o, --output FILE  where to write (\"-\": standard output); never DATAFILE\n"
+    "  --bom              start with a UTF-8 byte order mark, which spreadsheets\n"
+    "                     on Windows need to read the CSV as UTF-8 (import drops\n"
+    "                     it)\n"
+    "\n"
     "A record whose text does not decode or is not four fields is exported as\n"
     "the window shows it and named on standard error. Exit status 1, with\n"
-    "nothing written, when a record does not read.\n",
+    "nothing written, when a record does not read; a pipe given as DATAFILE\n"
+    "cannot be read twice to make sure first, so when writing to standard\n"
+    "output or a pipe the CSV then stops before that record, and says so.\n",
     run_export,
 };
 

@@ -170,7 +170,7 @@ TEST(DataCommand, VersionAndHelpForEverySubcommand) {
     SCOPED_TRACE(command);
     testing::Run help = run(data_tool() + command + " --help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind(std::string("usage: pevro-data ") + command, 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind(std::string("Usage: pevro-data ") + command, 0), 0u) << help.out;
   }
   testing::Run overview = run(data_tool() + "--help");
   EXPECT_NE(overview.out.find("pevro-data export"), std::string::npos);
