@@ -52,22 +52,24 @@ void CsvReader::read_more(std::size_t at_least) {
     buffer_.erase(0, pos_);
     pos_ = 0;
   }
+  // Room for all of it at once: growing a string fills the new room, and
+  // doing that for every read of a source that gives little at a time (a
+  // pipe) would cost more than the reads.
+  const std::size_t old = buffer_.size();
+  const std::size_t room = std::max(block_size_, at_least);
+  buffer_.resize(old + room);
   std::size_t got = 0;
-  while (!eof_ && got < at_least) {
-    const std::size_t old = buffer_.size();
-    const std::size_t want = std::max(block_size_, at_least - got);
-    buffer_.resize(old + want);
-    std::size_t n = 0;
-    try {
-      n = source_.read(buffer_.data() + old, want);
-    } catch (...) {
-      buffer_.resize(old);
-      throw;
+  try {
+    while (!eof_ && got < at_least) {
+      const std::size_t n = source_.read(buffer_.data() + old + got, room - got);
+      got += n;
+      if (n == 0) eof_ = true;
     }
-    buffer_.resize(old + n);
-    got += n;
-    if (n == 0) eof_ = true;
+  } catch (...) {
+    buffer_.resize(old + got);
+    throw;
   }
+  buffer_.resize(old + got);
   if (!started_ && (buffer_.size() >= kBom.size() || eof_)) {
     started_ = true;
     if (std::string_view(buffer_).starts_with(kBom)) pos_ = kBom.size();
