@@ -36,9 +36,10 @@ const Command kExportCommand{
     "\n"
     "A record whose text does not decode or is not four fields is exported as\n"
     "the window shows it and named on standard error. Exit status 1, with\n"
-    "nothing written, when a record does not read; a pipe given as DATAFILE\n"
-    "cannot be read twice to make sure first, so when writing to standard\n"
-    "output or a pipe the CSV then stops before that record, and says so.\n",
+    "nothing written, when a record does not read or a line is longer than\n"
+    "1 MiB. A DATAFILE that is a pipe cannot be read twice to make sure\n"
+    "first: written to standard output or a pipe, its CSV then stops before\n"
+    "that record, and says so.\n",
     run_export,
 };
 
