@@ -67,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Rows of up to 255 bytes; 0 for the usual limit.
   const std::size_t limit = data[0] == 0 ? pevro::kMaxRowBytes : data[0];
   BytesInput input(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), "fuzz", 7);
-  const Result<ImportResult> read = import_format_named("csv")->read(input, TableOptions{.max_row_bytes = limit});
+  // Small blocks too, so rows and characters cross their edges.
+  const TableOptions options{.reading = {.max_row_bytes = limit, .block_bytes = 64}};
+  const Result<ImportResult> read = import_format_named("csv")->read(input, options);
   if (!read) {
     FUZZ_CHECK(!read.failure().message.empty());
     return 0;
@@ -94,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string text = exported(r);
   pevro::StringSource csv(text);
-  const Result<ImportResult> read_again = import_table(csv, std::nullopt);
+  const Result<ImportResult> read_again = import_table(csv, std::nullopt, TableReading{.block_bytes = 64});
   FUZZ_CHECK(read_again.ok());
   const ImportResult& again = *read_again;
   FUZZ_CHECK(again.problems.empty());

@@ -16,8 +16,8 @@ namespace {
 bool looks_like_table(std::string_view) { return true; }
 
 Result<ImportResult> read_table(Input& input, const TableOptions& options) {
-  TableText text(input, options.encoding);
-  Result<ImportResult> result = import_table(text, options.order, options.max_row_bytes);
+  TableText text(input, options.encoding, false, options.reading.block_bytes);
+  Result<ImportResult> result = import_table(text, options.order, options.reading);
   if (text.failure()) return *text.failure();
   if (!text.needs_reading_again()) {
     if (result) {
@@ -38,8 +38,8 @@ Result<ImportResult> read_table(Input& input, const TableOptions& options) {
   } catch (const IoFailure& failure) {
     return read_failure(failure);
   }
-  TableText again(input, options.encoding, true);
-  result = import_table(again, options.order, options.max_row_bytes);
+  TableText again(input, options.encoding, true, options.reading.block_bytes);
+  result = import_table(again, options.order, options.reading);
   if (again.failure()) return *again.failure();
   if (result) {
     result->read_as_gb18030 = true;

@@ -13,8 +13,8 @@
 #include "common/input_file.h"
 #include "import/columns.h"
 #include "import/import_result.h"
+#include "import/table_reader.h"
 #include "input_encoding.h"
-#include "row_limit.h"
 
 namespace pevro::tools {
 
@@ -22,7 +22,7 @@ namespace pevro::tools {
 struct TableOptions {
   std::optional<std::vector<Column>> order;
   InputEncoding encoding = InputEncoding::kAuto;
-  std::size_t max_row_bytes = kMaxRowBytes;  // smaller for tests and fuzzing
+  TableReading reading;
 };
 
 struct ImportFormat {

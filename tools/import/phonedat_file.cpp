@@ -1,5 +1,6 @@
 #include "import/phonedat_file.h"
 
+#include <array>
 #include <map>
 #include <optional>
 
@@ -119,13 +120,13 @@ Result<PhoneDat, PhoneDatError> read_phonedat(std::string_view bytes) {
 
 Result<std::string, PhoneDatError> load_phonedat(ByteSource& source) {
   std::string bytes;
+  std::array<char, 1 << 14> block;
   // The head alone first: most that is not a phone.dat file is refused by it.
   std::size_t want = kPhoneDatHeadSize;
   for (;;) {
     const std::size_t old = bytes.size();
-    bytes.resize(old + want);
-    const std::size_t got = source.read(bytes.data() + old, want);
-    bytes.resize(old + got);
+    const std::size_t got = source.read(block.data(), want);
+    bytes.append(block.data(), got);
     if (got == 0) return bytes;
     if (old < kPhoneDatHeadSize && bytes.size() >= kPhoneDatHeadSize) {
       if (std::optional<PhoneDatError> fault = version_fault(bytes)) return *fault;
@@ -134,7 +135,7 @@ Result<std::string, PhoneDatError> load_phonedat(ByteSource& source) {
       return refuse("the file runs past " + std::to_string(kMaxPhoneDatBytes >> 20) +
                         " MiB, more than a phone.dat file holds (an entry for every 7-digit prefix is 81 MB)",
                     -1, kMaxPhoneDatBytes);
-    want = bytes.size() < kPhoneDatHeadSize ? kPhoneDatHeadSize - bytes.size() : std::size_t{1} << 20;
+    want = bytes.size() < kPhoneDatHeadSize ? kPhoneDatHeadSize - bytes.size() : block.size();
   }
 }
 

@@ -19,7 +19,6 @@ namespace {
 constexpr std::array<Column, 4> kTextColumns{Column::kProvince, Column::kCity, Column::kAreaCode,
                                              Column::kCardType};
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::size_t kReadAheadBlock = 1 << 16;
 
 // A source whose first bytes are read ahead, to choose the delimiter by the
 // first row before the CSV reader starts, and then given out again.
@@ -41,10 +40,9 @@ class ReadAhead final : public ByteSource {
         if (!trim(line).empty()) return line;
       }
       if (ended_ || head.size() > limit) return head.substr(std::min(line_start, head.size()));
-      const std::size_t old = head_.size();
-      head_.resize(old + kReadAheadBlock);
-      const std::size_t got = source_.read(head_.data() + old, kReadAheadBlock);
-      head_.resize(old + got);
+      char block[4096];
+      const std::size_t got = source_.read(block, sizeof block);
+      head_.append(block, got);
       ended_ = got == 0;
     }
   }
@@ -199,15 +197,15 @@ class RowTaker {
 }  // namespace
 
 Result<ImportResult> import_table(ByteSource& utf8, const std::optional<std::vector<Column>>& given_order,
-                                  std::size_t max_row_bytes) {
+                                  const TableReading& reading) {
   ImportResult result;
   std::vector<Column> order = given_order.value_or(default_column_order());
   try {
     ReadAhead input(utf8);
-    result.delimiter = input.first_row(max_row_bytes).find('\t') != std::string_view::npos ? '\t' : ',';
+    result.delimiter = input.first_row(reading.max_row_bytes).find('\t') != std::string_view::npos ? '\t' : ',';
     const CsvDialect dialect{.delimiter = result.delimiter, .quotes = result.delimiter != '\t',
                              .spaces_around_quotes = true};
-    CsvReader reader(input, 1 << 20, dialect, max_row_bytes);
+    CsvReader reader(input, reading.block_bytes, dialect, reading.max_row_bytes);
     RowTaker taker(result);
     CsvRecord record;
     bool first = true;

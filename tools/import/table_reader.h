@@ -25,12 +25,26 @@ namespace pevro::tools {
 // names); then it sets the order unless one is given. Without a header the
 // order is prefix, province, city, area code, card type. Rows with problems
 // are left out and listed by line and column; a row longer than
-// `max_row_bytes` is one of them. A prefix given twice with the same fields
-// is fine, with different fields the later row is a problem. `utf8` is the
-// table as UTF-8 (TableText makes it so); a BOM at its start is dropped.
+// `reading.max_row_bytes` is one of them. A prefix given twice with the
+// same fields is fine, with different fields the later row is a problem.
+// `utf8` is the table as UTF-8 (TableText makes it so); a BOM at its start
+// is dropped.
 // Fails when the table cannot be read at all: a header that lacks a column,
 // or a read of `utf8` that fails.
+struct TableReading;
 Result<ImportResult> import_table(ByteSource& utf8, const std::optional<std::vector<Column>>& order,
-                                  std::size_t max_row_bytes = kMaxRowBytes);
+                                  const TableReading& reading);
+
+// How much of a table is held at once: rows of up to `max_row_bytes`, read
+// in blocks of `block_bytes`. Smaller in tests and fuzzing, which so reach
+// the limit and the blocks' edges with little input.
+struct TableReading {
+  std::size_t max_row_bytes = kMaxRowBytes;
+  std::size_t block_bytes = std::size_t{1} << 16;
+};
+
+inline Result<ImportResult> import_table(ByteSource& utf8, const std::optional<std::vector<Column>>& order) {
+  return import_table(utf8, order, TableReading{});
+}
 
 }  // namespace pevro::tools

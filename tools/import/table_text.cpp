@@ -10,7 +10,6 @@
 namespace pevro::tools {
 namespace {
 
-constexpr std::size_t kBlock = 1 << 16;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 // The longest UTF-8 character: a block's end cuts fewer bytes than this off
 // a character that is whole once the next block is read.
@@ -22,10 +21,11 @@ bool has_non_ascii(std::string_view text) {
 
 }  // namespace
 
-TableText::TableText(ByteSource& raw, InputEncoding encoding, bool known_not_utf8)
+TableText::TableText(ByteSource& raw, InputEncoding encoding, bool known_not_utf8, std::size_t block)
     : raw_(raw),
       encoding_(encoding),
-      gb18030_(encoding == InputEncoding::kGbk || (encoding == InputEncoding::kAuto && known_not_utf8)) {}
+      gb18030_(encoding == InputEncoding::kGbk || (encoding == InputEncoding::kAuto && known_not_utf8)),
+      block_(std::max<std::size_t>(block, 1)) {}
 
 std::size_t TableText::read(char* buffer, std::size_t size) {
   while (out_pos_ == out_.size()) {
@@ -42,16 +42,8 @@ std::size_t TableText::read(char* buffer, std::size_t size) {
 bool TableText::decode_more() {
   if (stopped_ || (raw_ended_ && pending_.empty())) return false;
   if (!raw_ended_) {
-    const std::size_t old = pending_.size();
-    pending_.resize(old + kBlock);
-    std::size_t got = 0;
-    try {
-      got = raw_.read(pending_.data() + old, kBlock);
-    } catch (...) {
-      pending_.resize(old);
-      throw;
-    }
-    pending_.resize(old + got);
+    const std::size_t got = raw_.read(block_.data(), block_.size());
+    pending_.append(block_.data(), got);
     raw_ended_ = got == 0;
   }
   if (!bom_checked_) {

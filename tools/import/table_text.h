@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "byte_source.h"
 #include "common/failure.h"
@@ -29,7 +30,8 @@ class TableText final : public ByteSource {
   // read() passes on. `known_not_utf8`: an automatic reading that already
   // knows (from an earlier one) that the text is not UTF-8, and reads it as
   // GB18030 from the start.
-  TableText(ByteSource& raw, InputEncoding encoding, bool known_not_utf8 = false);
+  // `block`: how much is asked of `raw` at a time.
+  TableText(ByteSource& raw, InputEncoding encoding, bool known_not_utf8 = false, std::size_t block = 1 << 16);
 
   // 0 at the end of the text, and where the text stops early: at a byte
   // GB18030 cannot read (failure()), or to be read again from the start
@@ -65,6 +67,7 @@ class TableText final : public ByteSource {
   bool stopped_ = false;
   bool bom_checked_ = false;
   bool gave_non_ascii_ = false;  // UTF-8 other than ASCII was given out
+  std::vector<char> block_;      // what one read of `raw_` gives
   std::string pending_;          // bytes read, not yet decoded
   std::uint64_t pending_line_ = 1;  // the line pending_ starts on
   std::string out_;              // decoded, not yet given out

@@ -91,6 +91,14 @@ TEST(ImportRules, Table) {
        {}},
       {"a province with a city in it is kept as written", "1380013,北京朝阳,北京,010,中国移动\n",
        {"1380013 1380013 北京朝阳 北京 010 中国移动"}, {}},
+      {"a quoted line break in an ignored note column",
+       "号段,省份,城市,区号,卡型,备注\r\n1380013,北京,北京,010,中国移动,\"见\r\n备注\"\r\n1380014,北京,北京,010,中国移动,\r\n",
+       {"1380013 1380014 " + kBeijing}, {}},
+      {"a fault after a quoted line break is placed on its own line",
+       "号段,备注,省份,城市,区号,卡型\n1380013,\"a\nb\",北京,北京,10,中国移动\n", {}, {"3:10 area code \"10\""}},
+      {"spaces around a bare field are padding, in quotes they are the field's",
+       "1380013, 北京 ,北京,010,中国移动\n1380014,\"北京 \",北京,010,中国移动\n", {"1380013 1380013 " + kBeijing},
+       {"2:10 province \"北京 \" holds a space"}},
   };
   for (const ImportCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,7 +230,7 @@ TEST(ImportRules, ARowLongerThanTheLimitIsLeftOutAndReadingGoesOn) {
   const std::string table = "1380013,北京,北京,010,中国移动\n" + std::string(100, 'x') +
                             "\n1380014,北京,北京,010,中国移动\n\"" + std::string(100, 'y') + "\n1380015,北京,北京,010,中国移动\n";
   BytesInput input(table);
-  const Result<ImportResult> read = import_format_named("csv")->read(input, TableOptions{.max_row_bytes = 64});
+  const Result<ImportResult> read = import_format_named("csv")->read(input, TableOptions{.reading = {.max_row_bytes = 64}});
   ASSERT_TRUE(read.ok());
   ASSERT_EQ(read->problems.size(), 2u);
   EXPECT_EQ(read->problems[0].line, 2u);
