@@ -71,7 +71,7 @@ cases=(
   'pevro-data --'                           '--help --version'
   'pevro-data im'                           'import'
   'pevro-data import --format '             'csv phonedat'
-  'pevro-data import --encoding '           'gbk utf-8'
+  'pevro-data import --encoding '           'auto gbk utf-8'
   'pevro-data import --columns low,high,pr' 'low,high,prefix low,high,province'
   'pevro-data import -o numbers.d'          'numbers.dat'
   'pevro-data import --skip-bad numbers.c'  'numbers.csv'
