@@ -110,6 +110,49 @@ TEST(CsvReaderTest, RecordsWhateverTheBlockSizeAndDelimiter) {
   }
 }
 
+// A record longer than the limit is one refused record, however the input
+// is cut into blocks; its bytes are passed over to the first line end at
+// or after the limit, line breaks in quotes before it still counted.
+TEST(CsvReaderTest, RecordsPastTheLimitAreRefusedAndPassedOver) {
+  constexpr std::size_t kLimit = 8;
+  struct Case {
+    std::string csv;
+    std::vector<Record> records;  // `malformed`: refused as too long
+  };
+  const Case cases[] = {
+      {"12345678\nabc\n", {{{"12345678"}, 1}, {{"abc"}, 2}}},                // exactly the limit
+      {"12345678\r\nabc", {{{"12345678"}, 1}, {{"abc"}, 2}}},                // CR LF is no part of it
+      {"123456789\nabc\n", {{{""}, 1, true}, {{"abc"}, 2}}},
+      {"a,b,c,d,e\r\n\"x\"", {{{""}, 1, true}, {{"x"}, 2}}},
+      {"\"a\nbcdefghij\"\nnext\n", {{{""}, 1, true}, {{"next"}, 3}}},       // the quoted LF still counts
+      {"\"12345\n7890\nabc\"\nnext", {{{""}, 1, true}, {{"abc\""}, 3}, {{"next"}, 4}}},
+      {std::string(100000, 'x'), {{{""}, 1, true}}},                        // no line end at all
+      {std::string(100000, '\0') + "\n1,2\n", {{{""}, 1, true}, {{"1", "2"}, 2}}},
+  };
+  for (const std::size_t block : {1, 3, 16, 1 << 20}) {
+    for (const Case& c : cases) {
+      testing::MemorySource source(c.csv, block);
+      CsvReader reader(source, block, {}, kLimit);
+      CsvRecord record;
+      std::vector<Record> got;
+      while (reader.next(record)) {
+        got.push_back({{record.fields.begin(), record.fields.end()}, record.line, record.too_long});
+        if (record.too_long) {
+          EXPECT_EQ(record.problem, "longer than 8 bytes, the limit of a row; passed over to the next line end");
+          EXPECT_TRUE(record.text.empty());
+        }
+      }
+      const std::string where = c.csv.substr(0, 40) + " block " + std::to_string(block);
+      ASSERT_EQ(got.size(), c.records.size()) << where;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].fields, c.records[i].fields) << where;
+        EXPECT_EQ(got[i].line, c.records[i].line) << where;
+        EXPECT_EQ(got[i].malformed, c.records[i].malformed) << where;
+      }
+    }
+  }
+}
+
 // The leniencies a hand-made table needs: TSV whose quotes are text, and
 // spaces around quoted fields.
 TEST(CsvReaderTest, DialectsForHandMadeTables) {
@@ -170,76 +213,6 @@ TEST(CsvReaderTest, StrayQuoteCostsOnlyItsOwnLine) {
       }
     }
   }
-}
-
-// A record longer than the limit is refused without being held: no fields,
-// the limit named, and reading goes on after its first line, whether it was
-// taken whole, quoted across lines, or is a line that never ends.
-TEST(CsvReaderTest, RecordsLongerThanTheLimitArePassedOverToTheirLineEnd) {
-  constexpr std::size_t kLimit = 8;
-  struct Case {
-    std::string csv;
-    std::vector<Record> records;
-  };
-  const Case cases[] = {
-      {"ab\n123456789\ncd\n", {{{"ab"}, 1}, {{}, 2, true}, {{"cd"}, 3}}},
-      {"12345678\r\n1234,678\n", {{{"12345678"}, 1}, {{"1234", "678"}, 2}}},  // the limit itself is fine
-      {"123456789", {{{}, 1, true}}},
-      {"\"a\nbcdefgh\",x\nz\n", {{{}, 1, true}, {{}, 2, true}, {{"z"}, 3}}},  // quoted across lines
-      {"\"a\nb\",c\nd", {{{"a\nb", "c"}, 1}, {{"d"}, 3}}},
-  };
-  for (const Case& c : cases) {
-    for (const bool plain : {false, true}) {
-      for (const std::size_t block : {1, 3, 7, 1 << 20}) {
-        testing::MemorySource source(c.csv, block);
-        CsvReader reader(source, block, {}, kLimit);
-        CsvRecord record;
-        std::vector<Record> got;
-        for (;;) {
-          std::size_t first_line = 0;
-          const std::string_view lines = plain ? reader.plain_lines(first_line) : std::string_view();
-          if (!lines.empty()) {
-            const std::size_t end = lines.find('\n') + 1;
-            EXPECT_LE(end, kLimit + 1) << c.csv;
-            std::string_view line = lines.substr(0, end - 1);
-            if (line.ends_with('\r')) line.remove_suffix(1);
-            Record plain_record{{}, first_line};
-            for (std::size_t start = 0;;) {
-              const std::size_t comma = line.find(',', start);
-              plain_record.fields.emplace_back(line.substr(start, comma - start));
-              if (comma == std::string_view::npos) break;
-              start = comma + 1;
-            }
-            got.push_back(plain_record);
-            reader.consume_plain_lines(end, 1);
-          } else if (reader.next(record)) {
-            got.push_back({{record.fields.begin(), record.fields.end()}, record.line, !record.problem.empty()});
-            if (!record.problem.empty()) EXPECT_EQ(record.problem, reader.too_long_problem());
-          } else {
-            break;
-          }
-        }
-        const std::string where = c.csv + " block " + std::to_string(block) + (plain ? " plain" : "");
-        ASSERT_EQ(got.size(), c.records.size()) << where;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-          EXPECT_EQ(got[i].fields, c.records[i].fields) << where;
-          EXPECT_EQ(got[i].line, c.records[i].line) << where;
-          EXPECT_EQ(got[i].malformed, c.records[i].malformed) << where;
-        }
-      }
-    }
-  }
-  // Eight times the default limit without a line end, then a row.
-  testing::MemorySource zeros(std::string(8 * kMaxRowBytes, '\0') + "\nok\n");
-  CsvReader reader(zeros);
-  CsvRecord record;
-  ASSERT_TRUE(reader.next(record));
-  EXPECT_EQ(record.problem, "longer than 1 MiB, the most a row may hold; skipped to its line end");
-  EXPECT_EQ(record.line, 1u);
-  ASSERT_TRUE(reader.next(record));
-  EXPECT_EQ(record.fields, std::vector<std::string_view>{"ok"});
-  EXPECT_EQ(record.line, 2u);
-  EXPECT_FALSE(reader.next(record));
 }
 
 // Lines and columns as a message gives them: a field after a line break in

@@ -8,7 +8,7 @@
 #include "io_failure.h"
 #include "range_reader.h"
 #include "region_fields.h"
-#include "row_limit.h"
+#include "input_limits.h"
 
 namespace pevro::tools {
 namespace {
@@ -125,7 +125,7 @@ Result<std::uint64_t> export_table(ByteSource& source, ExportSink& sink) {
     failure.line = lines.line_at(reader.offset());
     return failure;
   } catch (const LineTooLong& too_long) {
-    return Failure{.message = "the line is longer than " + std::string(kMaxRowBytesText) +
+    return Failure{.message = "the line is longer than " + byte_count_text(kMaxRowBytes) +
                               ", more than any record holds",
                    .line = too_long.line};
   }

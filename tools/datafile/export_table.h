@@ -29,7 +29,7 @@ class ExportSink {
 
 // The CSV of the data file `source` into `sink`; the number of records.
 // Fails, with its line, at a record that does not read (the query fails on
-// it), at a line longer than the row limit (row_limit.h), or where reading
+// it), at a line longer than the row limit (input_limits.h), or where reading
 // fails: the sink has then had the rows before it,
 // which a caller that must not write a CSV without the rest does not keep.
 // What the sink throws passes through.

@@ -10,7 +10,7 @@
 #include "common/failure.h"
 #include "import/columns.h"
 #include "import/import_result.h"
-#include "row_limit.h"
+#include "input_limits.h"
 
 namespace pevro::tools {
 

@@ -76,7 +76,7 @@ TEST(EndlessInput, EveryModeStaysUnderAMemoryLimit) {
   const std::string endless = kEndless;
   const EndlessCase cases[] = {
       {"a row without a line end", "import -o " + out + " - < <(" + endless + ")", 1,
-       "-:1: longer than 1 MiB, the most a row may hold"},
+       "-:1: longer than 1 MiB, the limit of a row"},
       {"a quote never closed", "import -o " + out + " - < <(printf '\"'; " + endless + ")", 1,
        "-:1: longer than 1 MiB"},
       {"bad rows without end", "import -o " + out + " - < <(yes x | head -n 3000000)", 1,
