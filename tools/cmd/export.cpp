@@ -1,6 +1,5 @@
 // pevro-data export: a data file as UTF-8 CSV, to edit in a spreadsheet and
 // bring back with import.
-#include <cerrno>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,10 +107,7 @@ int run_export(const Arguments& arguments) {
     }
     out.commit();
   } catch (const OutputFailure& failure) {
-    // A reader that went away (| head) has what it wanted.
-    if (failure.error_number() == EPIPE) return kExitOk;
-    print_message(describe(from_output_failure(failure)));
-    return kExitFailed;
+    return output_failed(from_output_failure(failure));
   } catch (const IoFailure& failure) {  // starting the data file again
     return refuse(path, read_failure(failure), "");
   }
