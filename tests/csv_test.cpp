@@ -225,26 +225,28 @@ TEST(CsvReaderTest, FieldPositionsByLineAndColumn) {
     CsvReader reader(source, block);
     CsvRecord header, row;
     ASSERT_TRUE(reader.next(header));
+    // A record is valid until the next call: its positions are taken first.
+    const CsvPosition after_bom = header.position(1, 0);
+    EXPECT_EQ(after_bom.line, 1u);
+    EXPECT_EQ(after_bom.column, 4u) << "the BOM is not a column; block " << block;
     ASSERT_TRUE(reader.next(row));
     ASSERT_EQ(row.fields.size(), 4u);
     ASSERT_EQ(row.fields[2], "北\"京");
     EXPECT_FALSE(row.quoted(0));
     EXPECT_TRUE(row.quoted(1));
     struct Case {
-      const CsvRecord* record;
       std::size_t field;
       std::size_t offset;
       std::size_t line, column;
     };
     const Case cases[] = {
-        {&header, 1, 0, 1, 4},  // the BOM is not a column
-        {&row, 0, 0, 2, 1},     {&row, 1, 0, 2, 4},
-        {&row, 1, 4, 3, 1},     // "lines", after the line break
-        {&row, 2, 0, 3, 9},     {&row, 2, 4, 3, 12},  // 京, after 北 and the doubled quote
-        {&row, 3, 0, 3, 15},
+        {0, 0, 2, 1},  {1, 0, 2, 4},
+        {1, 4, 3, 1},  // "lines", after the line break
+        {2, 0, 3, 9},  {2, 4, 3, 12},  // 京, after 北 and the doubled quote
+        {3, 0, 3, 15},
     };
     for (const Case& c : cases) {
-      const CsvPosition p = c.record->position(c.field, c.offset);
+      const CsvPosition p = row.position(c.field, c.offset);
       EXPECT_EQ(p.line, c.line) << "field " << c.field << " offset " << c.offset << " block " << block;
       EXPECT_EQ(p.column, c.column) << "field " << c.field << " offset " << c.offset << " block " << block;
     }
