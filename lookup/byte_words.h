@@ -61,6 +61,42 @@ template <std::same_as<char>... Bytes>
   return std::string_view::npos;
 }
 
+// The high bit of each byte of the result is set where the word's byte is
+// below `limit` (at most 0x80), and nowhere else: a byte's low seven bits
+// plus 0x80 - limit reach its high bit exactly when they are limit or more,
+// and never carry past it.
+inline std::uint64_t bytes_below(std::uint64_t word, unsigned char limit) {
+  return ~(((word & kLow7) + kOnes * static_cast<unsigned char>(0x80 - limit)) | word) & kHighBits;
+}
+
+// Offset of the first control byte (0x00-0x1F or 0x7F) of `s` at or after
+// `from`, or of the first that is one of `bytes`; npos when there is none.
+template <std::same_as<char>... Bytes>
+[[gnu::always_inline]] inline std::size_t find_control_or_any(std::string_view s, std::size_t from, Bytes... bytes) {
+  const char* p = s.data() + from;
+  const char* const end = s.data() + s.size();
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t word = load(p);
+    const std::uint64_t hits = bytes_below(word, 0x20) | equal_bytes(word, '\x7F') | (equal_bytes(word, bytes) | ... | 0);
+    if (hits) return static_cast<std::size_t>(p - s.data()) + first_hit(hits);
+  }
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F || ((*p == bytes) || ...)) return static_cast<std::size_t>(p - s.data());
+  }
+  return std::string_view::npos;
+}
+
+// How many bytes of `s` are `c`.
+inline std::size_t count(std::string_view s, char c) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  std::size_t n = 0;
+  for (; end - p >= 8; p += 8) n += static_cast<std::size_t>(std::popcount(equal_bytes(load(p), c)));
+  for (; p < end; ++p) n += *p == c;
+  return n;
+}
+
 // Whether `s` is ASCII.
 inline bool is_ascii(std::string_view s) {
   const char* p = s.data();

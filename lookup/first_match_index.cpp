@@ -5,6 +5,7 @@
 
 #include "byte_stream.h"
 #include "byte_words.h"
+#include "input_limits.h"
 #include "io_failure.h"
 #include "range_reader.h"
 
@@ -156,7 +157,9 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
       if (!plain.empty()) continue;
       // A record the fast reading leaves to the full rules, or the end.
       if (reader.at_end_of_records()) break;
-      reader.read_record(record);
+      // A region text longer than any real one stops the index as a read
+      // failure would: the rest of the file is never held in memory.
+      reader.read_record(record, kMaxRowBytes);
       if (record.failure != 0) {
         index.tail_failure_ = IoFailure(record.failure);
         break;
