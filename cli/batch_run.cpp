@@ -129,7 +129,14 @@ class Run {
   // with a usage error (status_ set).
   bool answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter);
   bool answer_table(RowAnswerer& answerer, BatchInput& input, char delimiter);
-  bool row_done() {
+  // Writes out what is due after a row. A row refused for its length is
+  // said at once: input that never ends a line may never end at all.
+  bool row_done(const RowAnswerer& answerer) {
+    if (answerer.counts().too_long_rows != too_long_said_) {
+      too_long_said_ = answerer.counts().too_long_rows;
+      diagnostics_.flush();
+      return out_->flush();
+    }
     diagnostics_.maybe_flush();
     return out_->maybe_flush();
   }
@@ -143,6 +150,7 @@ class Run {
   std::unique_ptr<BlockSink> sink_;
   std::unique_ptr<BlockOutput> out_;
   int status_ = kExitAllAnswered;
+  std::uint64_t too_long_said_ = 0;
 };
 
 int Run::operator()() {
@@ -269,7 +277,7 @@ bool Run::answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter) 
   if (!input) {
     for (const std::string& number : options_.numbers) {
       answerer.answer_line(number, 0, out_->buffer(), diagnostics_.buffer());
-      if (!row_done()) return false;
+      if (!row_done(answerer)) return false;
     }
     return true;
   }
@@ -283,7 +291,7 @@ bool Run::answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter) 
       // The rows' output is written at the same points as row by row.
       while (!lines.empty()) {
         answerer.answer_lines(lines, line_number, out_->buffer(), diagnostics_.buffer(), BlockOutput::kFlushAt);
-        if (!row_done()) return false;
+        if (!row_done(answerer)) return false;
       }
       continue;
     }
@@ -294,7 +302,7 @@ bool Run::answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter) 
     } else {
       answerer.answer_line(line, ++line_number, out_->buffer(), diagnostics_.buffer());
     }
-    if (!row_done()) return false;
+    if (!row_done(answerer)) return false;
   }
 }
 
@@ -316,11 +324,11 @@ bool Run::answer_table(RowAnswerer& answerer, BatchInput& input, char delimiter)
       return false;
     }
     column = *named;
-    if (!row_done()) return false;
+    if (!row_done(answerer)) return false;
   }
   // The rows' output is written at the same points as row by row.
   while (answerer.answer_csv_rows(reader, column, out_->buffer(), diagnostics_.buffer(), BlockOutput::kFlushAt)) {
-    if (!row_done()) return false;
+    if (!row_done(answerer)) return false;
   }
   return true;
 }

@@ -21,6 +21,8 @@ constexpr std::string_view kWrongLength = "not a mobile number: not eleven digit
 constexpr std::string_view kNotMobile = "not a mobile number: eleven digits that do not start with 1";
 constexpr std::string_view kDecimal =
     "not a mobile number: a decimal number with a fraction (a float is never read as digits)";
+constexpr std::string_view kDecimalWrongLength =
+    "not a mobile number: a decimal number whose whole part is not eleven digits";
 constexpr std::string_view kDigitsDropped =
     "not a mobile number: a spreadsheet wrote it in scientific form and dropped digits; format the column as "
     "text and export it again";
@@ -198,7 +200,8 @@ NormalizedNumber normalize_written_number(std::string_view utf8) {
   bool zero_fraction = false;
   if (decimal_form(text, whole, zero_fraction)) {
     if (!zero_fraction) return refused(refusal::kDecimal);
-    return reduce_to_mobile_digits(whole);
+    const NormalizedNumber n = reduce_to_mobile_digits(whole);
+    return n.ok || n.refusal != refusal::kWrongLength ? n : refused(refusal::kDecimalWrongLength);
   }
   return reduce_to_mobile_digits(text);
 }

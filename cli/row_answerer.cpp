@@ -132,6 +132,7 @@ void RowAnswerer::answer_too_long_line(std::size_t line, std::string& out, std::
   row.has_input = false;
   row.input_is_utf8 = true;
   row.refusal = too_long_;
+  ++counts_.too_long_rows;
   print(row, {}, out, diagnostics);
 }
 
@@ -285,6 +286,7 @@ void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std
 
   if (record.too_long) {
     row.refusal = record.problem;
+    ++counts_.too_long_rows;
   } else if (!record.problem.empty()) {
     refusal_ = "not well-formed CSV: ";
     refusal_ += record.problem;

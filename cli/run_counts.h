@@ -21,6 +21,7 @@ struct RunCounts {
   std::map<std::string, std::uint64_t, std::less<>> rejected;
   std::uint64_t missing_data = 0;
   std::uint64_t io_error = 0;
+  std::uint64_t too_long_rows = 0;  // among the rejected, rows past the length limit
   std::uint64_t short_rows = 0;  // table rows padded to the header's width
   std::uint64_t long_rows = 0;   // table rows with fields past it
 

@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "csv_reader.h"
@@ -53,8 +54,12 @@ struct XlsxSink::Workbook {
 };
 
 XlsxSink::XlsxSink(const std::string& path, const std::string& temp_folder, char delimiter, std::string name,
-                   std::string& diagnostics)
-    : book_(std::make_unique<Workbook>()), delimiter_(delimiter), name_(std::move(name)), diagnostics_(diagnostics) {
+                   std::string& diagnostics, std::uint32_t rows_per_sheet)
+    : book_(std::make_unique<Workbook>()),
+      delimiter_(delimiter),
+      name_(std::move(name)),
+      diagnostics_(diagnostics),
+      rows_per_sheet_(std::max<std::uint32_t>(rows_per_sheet, 2)) {
   book_->temp_folder = temp_folder;
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
@@ -91,7 +96,7 @@ void XlsxSink::start_sheet() {
 }
 
 void XlsxSink::write_row(const std::vector<std::string_view>& fields) {
-  if (row_ == kSheetRows) start_sheet();  // the header goes first on the new sheet
+  if (row_ == rows_per_sheet_) start_sheet();  // the header goes first on the new sheet
   const bool header = have_header_ ? false : (have_header_ = true);
   if (header) header_.assign(fields.begin(), fields.end());
   const bool header_row = row_ == 0;

@@ -19,14 +19,18 @@ namespace pevro::cli {
 
 class XlsxSink final : public BlockSink {
  public:
+  // The most rows a sheet holds, header included: Excel's.
+  static constexpr std::uint32_t kSheetRows = 1048576;
+
   // The workbook is written to `path` (a file libxlsxwriter creates or
   // truncates; /proc/self/fd/N names an open one), its working files in
   // `temp_folder`. `delimiter` is the rows' own; `name` is how messages
   // name the output. What cannot go into a cell as it stands (a field
   // longer than a cell holds, columns past the last) is named on
   // `diagnostics`. Throws OutputFailure.
+  // `rows_per_sheet` is Excel's most unless a test asks for fewer.
   XlsxSink(const std::string& path, const std::string& temp_folder, char delimiter, std::string name,
-           std::string& diagnostics);
+           std::string& diagnostics, std::uint32_t rows_per_sheet = kSheetRows);
   ~XlsxSink() override;
   XlsxSink(const XlsxSink&) = delete;
   XlsxSink& operator=(const XlsxSink&) = delete;
@@ -34,9 +38,6 @@ class XlsxSink final : public BlockSink {
   void write_block(std::string_view block) override;
   // Writes the workbook out. Throws OutputFailure.
   void close();
-
-  // The most rows a sheet holds, header included: Excel's.
-  static constexpr std::uint32_t kSheetRows = 1048576;
 
  private:
   struct Workbook;
@@ -50,6 +51,7 @@ class XlsxSink final : public BlockSink {
   std::string& diagnostics_;
   std::vector<std::string> header_;
   bool have_header_ = false;
+  std::uint32_t rows_per_sheet_;
   std::uint32_t row_ = 0;     // the next row in the current sheet
   std::uint32_t sheets_ = 0;
   std::string cell_;          // scratch

@@ -32,8 +32,9 @@ struct InputSniff {
   std::optional<InputEncoding> encoding;
   // Bytes of a byte order mark at the start, not part of the text.
   std::size_t bom_size = 0;
-  // When the opening bytes hold both lines of UTF-8 text and lines that are
-  // not UTF-8 (and so are read as GB18030): the first of each, from 1.
+  // The first line of UTF-8 text beyond ASCII and the first line that is
+  // not UTF-8 in the opening bytes, from 1; 0 where there is none. Both:
+  // the input mixes them, and is read as GB18030.
   std::size_t first_utf8_line = 0;
   std::size_t first_other_line = 0;
 
