@@ -14,7 +14,7 @@ namespace pevro::cli {
 struct RunSummaryInput {
   const RunCounts& counts;
   const FirstMatchIndex& index;  // names the regions counts.found_by_region counts
-  std::string_view encoding;     // the input's, as the summary names it
+  std::string encoding;          // the input's, as the summary names it
 };
 
 // A few lines for standard error, each count first, so that Chinese names

@@ -19,19 +19,21 @@ constexpr std::size_t kSheetColumns = 16384;
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-// The cell text of a field: UTF-8 as it is, each byte that does not decode
-// (a refused row's bytes as they came) as \xHH, since a workbook holds only
-// text; at most kCellCharacters characters. Control characters are
-// libxlsxwriter's to escape the way Excel reads them back. Returns whether
-// the field was cut.
+// The cell text of a field: UTF-8 as it is, but each byte that does not
+// decode (a refused row's bytes as they came) and each control byte but
+// tab, CR and LF as \xHH, as tab-separated output shows them: a workbook
+// holds only text, and readers differ on escapes of control characters.
+// At most kCellCharacters characters. Returns whether the field was cut.
 bool cell_text(std::string_view field, std::string& cell) {
   cell.clear();
   std::size_t characters = 0;
   for (std::size_t i = 0; i < field.size(); ++characters) {
     if (characters == kCellCharacters) return true;
     const std::size_t length = decode_utf8_char(field, i).length;
-    if (length == 0) {
-      const auto byte = static_cast<unsigned char>(field[i++]);
+    const auto byte = static_cast<unsigned char>(field[i]);
+    const bool control = byte == 0x7F || (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n');
+    if (length == 0 || control) {
+      ++i;
       cell += "\\x";
       cell += kHex[byte >> 4];
       cell += kHex[byte & 0xF];

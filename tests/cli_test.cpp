@@ -153,6 +153,17 @@ TEST(CliTest, OutputClosedEarlyEndsQuietly) {
   }
 }
 
+// Tab-separated output keeps one row on one line and every byte seen: the
+// line breaks, tab and backslash by their letters, any other control byte
+// (NUL too) as \xHH.
+TEST(CliTest, TabSeparatedOutputEscapesEveryControlByte) {
+  TempDir dir;
+  dir.write("pevro.dat", kFixture);
+  const CliRun run = run_cli(dir, "", std::string("a\0b\x01\x1F\x7F\\c\td\re", 12) + "\n");
+  EXPECT_EQ(run.out, "a\\x00b\\x01\\x1F\\x7F\\\\c\\td\\re\t输入错误\n");
+  EXPECT_EQ(run.err, "pevro-lookup: stdin:1: a\\x00b\\x01\\x1F\\x7F\\\\c\\td\\re: 输入错误\n");
+}
+
 // Every way of writing standard output is checked: rows, --help, --version.
 TEST(CliTest, FullOutputDeviceIsAnError) {
   TempDir dir;

@@ -413,6 +413,72 @@ TEST(FaultTest, MillionLinesWithBrokenTextAndLongLinesAnswerEveryLine) {
 }
 
 // ---------------------------------------------------------------------------
+// Input that never ends a line (here 256 MiB of NUL bytes, as from
+// /dev/zero) takes bounded memory in every mode: under an address-space
+// limit of 64 MiB the run ends normally, with one row refused for its
+// length, said with its line and the limit.
+
+TEST(FaultTest, EndlessLineStaysInBoundedMemory) {
+  TempDir dir;
+  dir.write("pevro.dat", kGoodLine);
+  const std::string too_long = "longer than 1 MiB, the limit of a row; passed over to the next line end";
+  struct Mode {
+    const char* args;
+    std::string out;
+  };
+  const Mode modes[] = {
+      {"", "\t" + too_long + "\n"},
+      {"--normalize", "\t" + too_long + "\n"},
+      {"--json", "{\"input\":\"\",\"outcome\":\"rejected\",\"message\":\"" + too_long + "\"}\n"},
+      {"--csv", ",,,,,rejected,\"" + too_long + "\"\n"},
+      // The header itself is too long: said, and copied as one empty name.
+      {"--tsv --header", "\tprovince\tcity\tarea_code\tcard_type\toutcome\treason\n"},
+      {"--xlsx -o out.xlsx", ""},
+  };
+  for (const Mode& mode : modes) {
+    const ChildRun run = run_shell("cd '" + dir.path().string() + "' && head -c 256M /dev/zero | (ulimit -v 65536; "
+                                   "exec '" PEVRO_LOOKUP_EXE "' " + mode.args + ")");
+    EXPECT_EQ(run.status, 1) << mode.args << ": " << run.err;
+    EXPECT_EQ(run.out, mode.out) << mode.args;
+    EXPECT_NE(run.err.find("stdin:1: "), std::string::npos) << mode.args << ": " << run.err;
+    EXPECT_NE(run.err.find(too_long + "\n"), std::string::npos) << mode.args << ": " << run.err;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// -o: a regular file is replaced whole and keeps its mode, a failed run
+// leaves it as it was, a link's target is written, a folder is refused
+// before any input is read. (The kinds' details: output_file_test.cpp.)
+
+TEST(FaultTest, OutputFileKinds) {
+  TempDir dir;
+  dir.write("pevro.dat", kGoodLine);
+  const std::filesystem::path out = dir.write("out.csv", "old\n");
+  std::filesystem::permissions(out, std::filesystem::perms(0600));
+  std::filesystem::create_symlink("out.csv", dir.path() / "link.csv");
+  std::filesystem::create_directory(dir.path() / "folder");
+
+  const LookupRun replaced = run_lookup(dir.path(), {"--csv", "-o", "link.csv"}, "13912345678\n");
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(read_file(out), "13912345678,江苏,南京,025,中国移动,found,\n");
+  EXPECT_EQ(std::filesystem::status(out).permissions() & std::filesystem::perms::all, std::filesystem::perms(0600));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.csv"));
+
+  // A run that stops on a usage error writes nothing.
+  const LookupRun failed = run_lookup(dir.path(), {"--csv", "--header", "--column", "x", "-o", "out.csv"}, "a,b\n");
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(read_file(out), "13912345678,江苏,南京,025,中国移动,found,\n");
+
+  const LookupRun folder = run_lookup(dir.path(), {"-o", "folder"}, "13912345678\n");
+  EXPECT_EQ(folder.status, 3);
+  EXPECT_EQ(folder.err, "pevro-lookup: cannot write folder: it is a folder\n");
+  EXPECT_EQ(run_lookup(dir.path(), {"-o", "-", "13912345678"}).out, "13912345678\t江苏\t南京\t025\t中国移动\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "-"));
+  EXPECT_EQ(run_lookup(dir.path(), {"-o", "/dev/null", "13912345678"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// ---------------------------------------------------------------------------
 // The command line never opens, creates, truncates, renames or removes a file
 // for writing, and never maps the data file: traced at the system call level.
 
