@@ -184,12 +184,13 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
 }
 
 std::int32_t RowAnswerer::plain_row_key(std::string_view text, std::size_t column) const {
+  if (text.size() > settings_.max_row_bytes) return -1;
   std::string_view query = text;
   if (settings_.format == Format::kCsv) {
     // ASCII without CR (and, in these lines, without quotes) reads as
     // itself in every encoding, and its fields are written as they stand;
     // a row as wide as the table has its answer where the row ends.
-    if (width_ == 0 || text.size() > settings_.max_row_bytes || !byte_words::is_ascii_without_cr(text) ||
+    if (width_ == 0 || !byte_words::is_ascii_without_cr(text) ||
         byte_words::count(text, settings_.delimiter) + 1 != width_) {
       return -1;
     }

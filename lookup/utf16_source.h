@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "byte_source.h"
@@ -15,7 +16,7 @@ namespace pevro {
 class Utf16Source final : public ByteSource {
  public:
   // `inner` gives the UTF-16 bytes after the byte order mark.
-  Utf16Source(ByteSource& inner, bool big_endian) : inner_(inner), big_endian_(big_endian) {}
+  Utf16Source(ByteSource& inner, bool big_endian);
 
   std::size_t read(char* buffer, std::size_t size) override;
   void close() override { inner_.close(); }
@@ -30,7 +31,10 @@ class Utf16Source final : public ByteSource {
 
   ByteSource& inner_;
   bool big_endian_;
-  std::string in_;   // bytes read, not yet decoded (half a pair at most)
+  // Bytes read, not yet decoded: a block, and before it what the last block
+  // left (three bytes at most: half a pair and an odd byte).
+  std::unique_ptr<char[]> in_;
+  std::size_t held_ = 0;
   std::string out_;  // decoded, not yet given
   std::size_t out_pos_ = 0;
   bool ended_ = false;
