@@ -190,13 +190,17 @@ std::int32_t RowAnswerer::plain_row_key(std::string_view text, std::size_t colum
     // ASCII without CR (and, in these lines, without quotes) reads as
     // itself in every encoding, and its fields are written as they stand;
     // a row as wide as the table has its answer where the row ends.
-    if (width_ == 0 || !byte_words::is_ascii_without_cr(text) ||
-        byte_words::count(text, settings_.delimiter) + 1 != width_) {
-      return -1;
-    }
+    if (width_ == 0 || column >= width_) return -1;
+    std::size_t delimiters = 0;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < column; ++i) start = byte_words::find_any(text, start, settings_.delimiter) + 1;
-    query = text.substr(start, byte_words::find_any(text, start, settings_.delimiter) - start);
+    std::size_t stop = text.size();
+    const bool plain = byte_words::each_in_plain_ascii(text, settings_.delimiter, [&](std::size_t at) {
+      if (delimiters + 1 == column) start = at + 1;
+      if (delimiters == column) stop = at;
+      ++delimiters;
+    });
+    if (!plain || delimiters + 1 != width_) return -1;
+    query = text.substr(start, stop - start);
   } else if (settings_.encoding || settings_.normalize) {
     return -1;
   }

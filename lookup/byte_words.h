@@ -87,14 +87,29 @@ template <std::same_as<char>... Bytes>
   return std::string_view::npos;
 }
 
-// How many bytes of `s` are `c`.
-inline std::size_t count(std::string_view s, char c) {
-  const char* p = s.data();
+// One walk of a row of a table that needs no decoding: calls `at(offset)`
+// for each byte of `s` that is `c`, in order, and returns false, stopping,
+// at the first byte that is not ASCII or is CR. What would be three walks
+// (the ASCII check, the field count, the search for one field) is one.
+template <typename At>
+[[gnu::always_inline]] inline bool each_in_plain_ascii(std::string_view s, char c, At at) {
+  const char* const begin = s.data();
+  const char* p = begin;
   const char* const end = p + s.size();
-  std::size_t n = 0;
-  for (; end - p >= 8; p += 8) n += static_cast<std::size_t>(std::popcount(equal_bytes(load(p), c)));
-  for (; p < end; ++p) n += *p == c;
-  return n;
+  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t word = load(p);
+    if ((word & kHighBits) | equal_bytes(word, '\r')) return false;
+    const std::uint64_t x = word ^ pattern;
+    for (std::uint64_t hits = ~(((x & kLow7) + kLow7) | x | kLow7); hits != 0; hits &= hits - 1) {
+      at(static_cast<std::size_t>(p - begin) + first_hit(hits));
+    }
+  }
+  for (; p < end; ++p) {
+    if (static_cast<unsigned char>(*p) >= 0x80 || *p == '\r') return false;
+    if (*p == c) at(static_cast<std::size_t>(p - begin));
+  }
+  return true;
 }
 
 // Whether `s` is ASCII.
