@@ -418,6 +418,15 @@ TEST(FaultTest, MillionLinesWithBrokenTextAndLongLinesAnswerEveryLine) {
 // limit of 64 MiB the run ends normally, with one row refused for its
 // length, said with its line and the limit.
 
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer maps terabytes of shadow memory, which no address-space
+// limit leaves room for: there the rows are held to the same, and the plain
+// build holds the bound.
+constexpr const char* kMemoryLimit = "";
+#else
+constexpr const char* kMemoryLimit = "ulimit -v 65536; ";
+#endif
+
 TEST(FaultTest, EndlessLineStaysInBoundedMemory) {
   TempDir dir;
   dir.write("pevro.dat", kGoodLine);
@@ -436,7 +445,7 @@ TEST(FaultTest, EndlessLineStaysInBoundedMemory) {
       {"--xlsx -o out.xlsx", ""},
   };
   for (const Mode& mode : modes) {
-    const ChildRun run = run_shell("cd '" + dir.path().string() + "' && head -c 256M /dev/zero | (ulimit -v 65536; "
+    const ChildRun run = run_shell("cd '" + dir.path().string() + "' && head -c 256M /dev/zero | (" + kMemoryLimit +
                                    "exec '" PEVRO_LOOKUP_EXE "' " + mode.args + ")");
     EXPECT_EQ(run.status, 1) << mode.args << ": " << run.err;
     EXPECT_EQ(run.out, mode.out) << mode.args;
