@@ -42,8 +42,8 @@ BatchAnswer RowAnswerer::query(std::string_view text, std::string_view& refusal)
 
 std::string_view RowAnswerer::location(std::size_t line) {
   location_.clear();
-  if (line == 0 && settings_.format != Format::kCsv) return location_;
-  if (line > 0) location_ = settings_.source + ":" + std::to_string(line) + ": ";
+  if (line == 0) return location_;  // a number given as an argument
+  location_ = settings_.source + ":" + std::to_string(line) + ": ";
   if (settings_.format == Format::kCsv) location_ += "row " + std::to_string(record_number_) + ": ";
   return location_;
 }
@@ -89,12 +89,22 @@ void RowAnswerer::note_irregular_row(std::size_t fields, std::string_view where,
   }
 }
 
+void RowAnswerer::start_table(std::size_t first_row_fields, std::string& out) {
+  width_ = std::max(first_row_fields, minimum_width_);
+  if (!settings_.name_headerless_columns) return;
+  ++record_number_;  // the header is the spreadsheet's first row
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i <= width_; ++i) names.push_back("column " + std::to_string(i));
+  printer_.print_header({names.begin(), names.end()}, out);
+}
+
 void RowAnswerer::answer_line(std::string_view query_text, std::size_t line, std::string& out,
                               std::string& diagnostics) {
   PrintedRow row;
   row.input = query_text;
   const bool table = settings_.format == Format::kCsv;
   if (table) {
+    if (width_ == 0) start_table(1, out);
     ++record_number_;
     row.csv_fields = &text_;
     row.csv_width = 1;
@@ -259,9 +269,6 @@ bool RowAnswerer::answer_csv_rows(CsvReader& reader, std::size_t column, std::st
 
 void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std::string& out,
                                 std::string& diagnostics) {
-  ++record_number_;
-  PrintedRow row;
-  row.location = location(record.line);
   std::string_view reason_kind;
   std::string_view problem;
   if (record.too_long) {
@@ -270,14 +277,10 @@ void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std
     problem = decoder_.decode(record.fields, record.text, text_);
     if (!problem.empty()) reason_kind = decoder_.last_refusal_kind();
   }
-  if (width_ == 0) {
-    width_ = std::max(text_.size(), minimum_width_);
-    if (settings_.name_headerless_columns) {
-      std::vector<std::string> names;
-      for (std::size_t i = 1; i <= width_; ++i) names.push_back("column " + std::to_string(i));
-      printer_.print_header({names.begin(), names.end()}, out);
-    }
-  }
+  if (width_ == 0) start_table(text_.size(), out);
+  ++record_number_;
+  PrintedRow row;
+  row.location = location(record.line);
   if (!record.too_long) note_irregular_row(text_.size(), row.location, diagnostics);
   if (decoder_.last_as_is() && record.problem.empty() && text_.size() == width_ && writes_as_is(record.text)) {
     row.csv_text = record.text;

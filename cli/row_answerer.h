@@ -100,6 +100,9 @@ class RowAnswerer {
   void print(PrintedRow& row, std::string_view reason_kind, std::string& out, std::string& diagnostics);
   // "stdin:LINE: " (and "row N: " in a table), or nothing for line 0.
   std::string_view location(std::size_t line);
+  // The table's width, from its first row when it has no header (and its
+  // header row then, when one is asked for).
+  void start_table(std::size_t first_row_fields, std::string& out);
   // A table row that is not as wide as the table is named on standard error.
   void note_irregular_row(std::size_t fields, std::string_view location, std::string& diagnostics);
 
