@@ -24,7 +24,9 @@
 #include "line_input.h"
 #include "number_normalizer.h"
 #include "output_file.h"
+#include "parallel_rows.h"
 #include "row_answerer.h"
+#include "row_blocks.h"
 #include "run_summary.h"
 #include "xlsx_sink.h"
 
@@ -129,16 +131,17 @@ class Run {
   // with a usage error (status_ set).
   bool answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter);
   bool answer_table(RowAnswerer& answerer, BatchInput& input, char delimiter);
-  // Writes out what is due after a row. A row refused for its length is
-  // said at once: input that never ends a line may never end at all.
+  // The rest of the rows on several threads (--threads), after those
+  // `answerer` answered.
+  bool answer_on_threads(RowBlocks& blocks, RowAnswerer& answerer) {
+    ParallelRows rows(*lookup_, settings_, threads_);
+    return rows.run(blocks, answerer, *out_, diagnostics_);
+  }
+  // Writes out what is due after a row.
   bool row_done(const RowAnswerer& answerer) {
-    if (answerer.counts().too_long_rows != too_long_said_) {
-      too_long_said_ = answerer.counts().too_long_rows;
-      diagnostics_.flush();
-      return out_->flush();
-    }
-    diagnostics_.maybe_flush();
-    return out_->maybe_flush();
+    const bool too_long = answerer.counts().too_long_rows != too_long_said_;
+    too_long_said_ = answerer.counts().too_long_rows;
+    return write_after_row(*out_, diagnostics_, too_long);
   }
   std::string encoding_name(const RowAnswerer& answerer, const BatchInput* input) const {
     return input ? input->encoding_name(answerer.encoding()) : "arguments";
@@ -151,6 +154,10 @@ class Run {
   std::unique_ptr<BlockOutput> out_;
   int status_ = kExitAllAnswered;
   std::uint64_t too_long_said_ = 0;
+  const BatchLookup* lookup_ = nullptr;
+  RowSettings settings_;
+  unsigned threads_ = 1;
+  BlockSize block_size_;
 };
 
 int Run::operator()() {
@@ -212,7 +219,7 @@ int Run::operator()() {
   if (input) diagnostics_.buffer() += input->notes_before();
 
   const Format format = options_.csv ? Format::kCsv : options_.json ? Format::kJson : Format::kTsv;
-  RowSettings settings{
+  settings_ = RowSettings{
       .format = format,
       .normalize = reads_written_numbers(options_),
       .encoding = input ? input->row_encoding() : effective_encoding(options_),
@@ -220,8 +227,13 @@ int Run::operator()() {
       .delimiter = delimiter,
       .source = input ? input->name() : "stdin",
       .name_headerless_columns = options_.xlsx && !options_.header,
+      .header_in_output = options_.header_in_output,
   };
-  RowAnswerer answerer(lookup, settings);
+  lookup_ = &lookup;
+  // Rows from the input only: NUMBER arguments are a handful.
+  threads_ = input ? options_.threads.value_or(usable_cores()) : 1;
+  if (options_.block_bytes) block_size_.bytes = *options_.block_bytes;
+  RowAnswerer answerer(lookup, settings_);
   if (options_.bom) out_->buffer() += "\xEF\xBB\xBF";
 
   bool writing = true;
@@ -234,7 +246,9 @@ int Run::operator()() {
     return kExitSomeRefused;
   }
   if (status_ != kExitAllAnswered) return status_;
-  if (input) diagnostics_.buffer() += input->notes_after();
+  // Said of an input read to its end: a run whose output stopped may or
+  // may not have read that far.
+  if (input && writing) diagnostics_.buffer() += input->notes_after();
   if (writing) out_->flush();
   diagnostics_.flush();
 
@@ -284,6 +298,10 @@ bool Run::answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter) 
   if (options_.csv) return answer_table(answerer, *input, delimiter);
 
   LineInput lines_in(input->source());
+  if (threads_ > 1) {
+    LineBlocks blocks(lines_in, block_size_);
+    return answer_on_threads(blocks, answerer);
+  }
   std::string_view lines, line;
   std::size_t line_number = 0;
   for (;;) {
@@ -325,6 +343,18 @@ bool Run::answer_table(RowAnswerer& answerer, BatchInput& input, char delimiter)
     }
     column = *named;
     if (!row_done(answerer)) return false;
+  }
+  if (threads_ > 1) {
+    // The first row gives the table's width when no header did; the rows
+    // after it go to the threads.
+    if (answerer.table_width() == 0) {
+      if (!answerer.answer_csv_rows(reader, column, out_->buffer(), diagnostics_.buffer(), BlockOutput::kFlushAt)) {
+        return true;
+      }
+      if (!row_done(answerer)) return false;
+    }
+    TableBlocks blocks(reader, answerer.table_records(), column, block_size_);
+    return answer_on_threads(blocks, answerer);
   }
   // The rows' output is written at the same points as row by row.
   while (answerer.answer_csv_rows(reader, column, out_->buffer(), diagnostics_.buffer(), BlockOutput::kFlushAt)) {

@@ -39,4 +39,13 @@ bool BlockOutput::flush() {
   return true;
 }
 
+bool write_after_row(BlockOutput& out, BlockOutput& diagnostics, bool row_too_long) {
+  if (row_too_long) {
+    diagnostics.flush();
+    return out.flush();
+  }
+  diagnostics.maybe_flush();
+  return out.maybe_flush();
+}
+
 }  // namespace pevro::cli

@@ -51,4 +51,10 @@ class BlockOutput {
   std::string failure_;
 };
 
+// What row by row writes out after each row: the rows' output and the
+// messages each once it is large, and both at once after a row refused for
+// its length, since input that never ends a line may never end at all.
+// Returns false when the output is gone or failed.
+bool write_after_row(BlockOutput& out, BlockOutput& diagnostics, bool row_too_long);
+
 }  // namespace pevro::cli

@@ -4,12 +4,15 @@
 #include "input_limits.h"
 #include "input_sniff.h"
 #include "options.h"
+#include "row_blocks.h"
 
 namespace pevro::cli {
 
 // The limits the text names, as they are.
 static_assert(kMaxRowBytes == std::size_t{1} << 20, "--help says a row may be 1 MiB");
 static_assert(kSniffBytes == std::size_t{1} << 20, "--help says the encoding is decided from the first megabyte");
+static_assert(BlockSize{}.bytes == 256 << 10 && BlockSize{}.rows() == 16384,
+              "--help says --threads cuts blocks of 256 KiB or 16,384 rows");
 
 const char* const kUsage =
     "Usage: pevro-lookup [OPTIONS] NUMBER...\n"
@@ -60,6 +63,11 @@ const char* const kUsage =
     "                    it and letter case do not count); default 1\n"
     "  --header          with a table: the first row names the columns; it is\n"
     "                    copied with the answer's column names appended\n"
+    "  --no-header-output\n"
+    "                    with --header (not --xlsx): the header row is read, and\n"
+    "                    names the columns and places the answer, but is not\n"
+    "                    written: for the blocks of a table cut up with the\n"
+    "                    header in each (GNU parallel --pipe --header 1)\n"
     "  --encoding ENC    the input's encoding: auto, utf-8 or gbk. auto decides\n"
     "                    before the first row, from the input's first megabyte:\n"
     "                    a byte order mark (UTF-8, UTF-16, whose tables are\n"
@@ -81,6 +89,13 @@ const char* const kUsage =
     "                    run leaves the old one) and keeps its mode; a device or\n"
     "                    FIFO is written into; a folder is refused at once; - is\n"
     "                    standard output\n"
+    "  --threads N       answer the input's rows on N threads (default: one per\n"
+    "                    core the program may run on); the output, the messages,\n"
+    "                    the summary and the exit status are those of one\n"
+    "                    thread. The input is cut at row ends into blocks of\n"
+    "                    256 KiB or 16,384 rows (a longer row is a block of its\n"
+    "                    own), and at most 2N+1 blocks are held at once, with\n"
+    "                    their answers\n"
     "  --summary         at the end, on standard error: rows read, found with a\n"
     "                    place, found with a card type only, not found, refused\n"
     "                    by reason, irregular rows, the encoding used, and the\n"
@@ -130,7 +145,8 @@ const char* const kUsage =
     "\n"
     "Limits: a row (a line, or a table's record) may hold 1 MiB. A longer one\n"
     "is refused with its line and the limit, and its bytes are passed over to\n"
-    "the next line end; memory stays bounded whatever the input.\n"
+    "the next line end; memory stays bounded whatever the input, on any number\n"
+    "of threads.\n"
     "\n"
     "Data file, the first of:\n"
     "  1. --data FILE\n"

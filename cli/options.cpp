@@ -11,7 +11,7 @@ namespace {
 // ones as -o VALUE).
 bool takes_value(std::string_view name) {
   for (const std::string_view option : {"--data", "--column", "--encoding", "--delimiter", "--output", "-o", "--input",
-                                        "-i", "--summary-json"}) {
+                                        "-i", "--summary-json", "--threads", "--block-bytes"}) {
     if (name == option) return true;
   }
   return false;
@@ -29,6 +29,16 @@ std::optional<char> parse_delimiter(std::string_view value) {
                       !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z');
   return usable ? std::optional(c) : std::nullopt;
 }
+
+// A count of at least 1 and at most `most`, in decimal digits.
+std::optional<std::size_t> parse_count(std::string_view value, std::size_t most) {
+  if (value.empty() || value.size() > 9 || !byte_words::all_digits(value)) return std::nullopt;
+  const std::size_t n = std::stoul(std::string(value));
+  return n >= 1 && n <= most ? std::optional(n) : std::nullopt;
+}
+
+// More threads than this would only hold more blocks in memory.
+constexpr std::size_t kMostThreads = 1024;
 
 }  // namespace
 
@@ -85,6 +95,9 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
     } else if (arg == "--header") {
       options.header = true;
       table_option = true;
+    } else if (arg == "--no-header-output") {
+      options.header_in_output = false;
+      table_option = true;
     } else if (arg == "--normalize") {
       options.normalize = true;
     } else if (arg == "--exact") {
@@ -118,6 +131,15 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
       } else {
         options.column_name = std::string(*value);
       }
+    } else if (name == "--threads") {
+      if (!take_value()) return fail("--threads needs a number");
+      const std::optional<std::size_t> n = parse_count(*value, kMostThreads);
+      if (!n) return fail("--threads " + std::string(*value) + ": give a number from 1 to " + std::to_string(kMostThreads));
+      options.threads = static_cast<unsigned>(*n);
+    } else if (name == "--block-bytes") {
+      if (!take_value()) return fail("--block-bytes needs a number");
+      options.block_bytes = parse_count(*value, std::size_t{1} << 30);
+      if (!options.block_bytes) return fail("--block-bytes " + std::string(*value) + ": give a number of bytes");
     } else if (name == "--encoding") {
       if (!take_value()) return fail("--encoding needs auto, utf-8 or gbk");
       options.encoding = parse_input_encoding(*value);
@@ -147,6 +169,9 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
     return fail("--header, --column and -i apply to the input, not to NUMBER arguments");
   }
   if (column_given && options.column_name && !options.header) return fail("--column NAME needs --header");
+  if (!options.header_in_output && (!options.header || options.xlsx)) {
+    return fail("--no-header-output needs --header, and a workbook keeps its header row (--csv or --tsv)");
+  }
   return options;
 }
 

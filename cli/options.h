@@ -15,6 +15,7 @@ struct Options {
   bool csv = false;   // --csv, or implied by --tsv, --delimiter and --xlsx
   bool xlsx = false;
   bool header = false;
+  bool header_in_output = true;  // --no-header-output leaves it out
   bool normalize = false;
   bool exact = false;
   bool bom = false;
@@ -33,6 +34,13 @@ struct Options {
   std::optional<std::string> column_name;
   std::optional<InputEncoding> encoding;
   std::vector<std::string> numbers;  // empty: read the input
+  // --threads: how many threads answer the input's rows; nothing: one per
+  // core the program may run on.
+  std::optional<unsigned> threads;
+  // The size of the blocks the input is cut into for them: a setting for
+  // the tests, which cut small inputs into many blocks (--block-bytes, not
+  // in --help). Nothing: the usual size.
+  std::optional<std::size_t> block_bytes;
 };
 
 // Returns nothing and fills `error` on a usage error.

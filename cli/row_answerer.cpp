@@ -30,6 +30,18 @@ RowAnswerer::RowAnswerer(const BatchLookup& lookup, const RowSettings& settings)
   counts_.found_by_region.assign(lookup.index().region_count(), 0);
 }
 
+void RowAnswerer::resume(const Resume& at, std::size_t records_before) {
+  width_ = at.width;
+  header_given_ = at.header_given;
+  decoder_ = RowDecoder(at.encoding, settings_.from_utf16);
+  record_number_ = records_before;
+}
+
+void RowAnswerer::take_in(const RowAnswerer& other) {
+  counts_.add(other.counts_);
+  any_refused_ = any_refused_ || other.any_refused_;
+}
+
 BatchAnswer RowAnswerer::query(std::string_view text, std::string_view& refusal) const {
   if (!settings_.normalize) return lookup_.answer(text);
   const NormalizedNumber number = normalize_written_number(text);
@@ -100,6 +112,23 @@ void RowAnswerer::start_table(std::size_t first_row_fields, std::string& out) {
 
 void RowAnswerer::answer_line(std::string_view query_text, std::size_t line, std::string& out,
                               std::string& diagnostics) {
+  answer_one_line(query_text, line, out, diagnostics);
+  log_row_end(out, diagnostics, false);
+}
+
+void RowAnswerer::answer_too_long_line(std::size_t line, std::string& out, std::string& diagnostics) {
+  refuse_too_long_line(line, out, diagnostics);
+  log_row_end(out, diagnostics, true);
+}
+
+void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std::string& out,
+                                std::string& diagnostics) {
+  answer_one_record(record, column, out, diagnostics);
+  log_row_end(out, diagnostics, record.too_long);
+}
+
+void RowAnswerer::answer_one_line(std::string_view query_text, std::size_t line, std::string& out,
+                                  std::string& diagnostics) {
   PrintedRow row;
   row.input = query_text;
   const bool table = settings_.format == Format::kCsv;
@@ -130,7 +159,7 @@ void RowAnswerer::answer_line(std::string_view query_text, std::size_t line, std
   print(row, reason_kind, out, diagnostics);
 }
 
-void RowAnswerer::answer_too_long_line(std::size_t line, std::string& out, std::string& diagnostics) {
+void RowAnswerer::refuse_too_long_line(std::size_t line, std::string& out, std::string& diagnostics) {
   PrintedRow row;
   if (settings_.format == Format::kCsv) {
     ++record_number_;
@@ -173,18 +202,24 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
     for (std::size_t i = 0; i < count; ++i) {
       const Row& row = rows[i];
       ++line_number;
+      bool plain = false;
       if (row.key >= 0) {
         const BatchAnswer answer = lookup_.answer_key(row.key);
-        if (printer_.print_plain_row(row.text, answer, out)) {
+        plain = printer_.print_plain_row(row.text, answer, out);
+        if (plain) {
           ++record_number_;
           counts_.count_answered(answer);
-        } else {
-          answer_long_way(row.text, line_number, column, out, diagnostics);
         }
-      } else {
-        answer_long_way(row.text, line_number, column, out, diagnostics);
       }
-      if (out.size() >= flush_at || diagnostics.size() >= flush_at) {
+      bool too_long = false;
+      if (!plain) {
+        const std::uint64_t too_long_before = counts_.too_long_rows;
+        answer_long_way(row.text, line_number, column, out, diagnostics);
+        too_long = counts_.too_long_rows != too_long_before;
+      }
+      log_row_end(out, diagnostics, too_long);
+      // A row refused for its length is said at once, as one read alone is.
+      if (too_long || out.size() >= flush_at || diagnostics.size() >= flush_at) {
         lines.remove_prefix(row.end);
         return;
       }
@@ -225,11 +260,11 @@ std::int32_t RowAnswerer::plain_row_key(std::string_view text, std::size_t colum
 void RowAnswerer::answer_long_way(std::string_view text, std::size_t line, std::size_t column, std::string& out,
                                   std::string& diagnostics) {
   if (text.size() > settings_.max_row_bytes) {
-    answer_too_long_line(line, out, diagnostics);
+    refuse_too_long_line(line, out, diagnostics);
     return;
   }
   if (settings_.format != Format::kCsv) {
-    answer_line(text, line, out, diagnostics);
+    answer_one_line(text, line, out, diagnostics);
     return;
   }
   // A line without quotes is a record of the fields between its delimiters.
@@ -246,7 +281,7 @@ void RowAnswerer::answer_long_way(std::string_view text, std::size_t line, std::
   line_record_.line = line;
   line_record_.problem = {};
   line_record_.too_long = false;
-  answer_record(line_record_, column, out, diagnostics);
+  answer_one_record(line_record_, column, out, diagnostics);
 }
 
 bool RowAnswerer::answer_csv_rows(CsvReader& reader, std::size_t column, std::string& out,
@@ -267,8 +302,8 @@ bool RowAnswerer::answer_csv_rows(CsvReader& reader, std::size_t column, std::st
   return true;
 }
 
-void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std::string& out,
-                                std::string& diagnostics) {
+void RowAnswerer::answer_one_record(const CsvRecord& record, std::size_t column, std::string& out,
+                                    std::string& diagnostics) {
   std::string_view reason_kind;
   std::string_view problem;
   if (record.too_long) {
@@ -334,7 +369,7 @@ const std::vector<std::string_view>& RowAnswerer::copy_header(const CsvRecord& r
     any_refused_ = true;
   }
   width_ = text_.size();
-  printer_.print_header(text_, out);
+  if (settings_.header_in_output) printer_.print_header(text_, out);
   return text_;
 }
 

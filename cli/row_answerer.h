@@ -38,11 +38,43 @@ struct RowSettings {
   // A table without a header still gets one, naming its columns "column 1"
   // and so on, before its first row (a workbook's header row).
   bool name_headerless_columns = false;
+  // A table's header row is written out with the answer's names; off, it
+  // is read (it names the columns and sets the table's width) and left out,
+  // as each block of a table cut up for several machines carries it.
+  bool header_in_output = true;
 };
 
 class RowAnswerer {
  public:
   RowAnswerer(const BatchLookup& lookup, const RowSettings& settings);
+
+  // Where a block of rows stands in its input, for answering it apart from
+  // the rows before it, by another answerer (on another thread): the
+  // table's width and whether a header gave it, and the encoding the rows
+  // before it decided (nothing while they were ASCII: such a block's rows
+  // answer alike whatever the encoding, as long as they are ASCII too).
+  struct Resume {
+    std::size_t width = 0;
+    bool header_given = false;
+    std::optional<InputEncoding> encoding;
+  };
+  Resume resume_point() const { return {width_, header_given_, decoder_.encoding()}; }
+  // Goes on from `at`, with `records_before` of a table's records (its
+  // header included) before the next row. The counts go on adding up.
+  void resume(const Resume& at, std::size_t records_before);
+  // Adds another answerer's counts, and its refusals, to this one's.
+  void take_in(const RowAnswerer& other);
+
+  // Where each row ended, for a caller that answers blocks apart and must
+  // write them out where row by row would have (parallel_rows.h): after
+  // every row, the sizes `out` and `diagnostics` had and whether the row
+  // was refused for its length. Nothing is logged while `log` is null.
+  struct RowEnd {
+    std::uint32_t out;
+    std::uint32_t diagnostics;
+    bool too_long;
+  };
+  void log_row_ends(std::vector<RowEnd>* log) { row_ends_ = log; }
 
   // A query of the tab-separated or JSON output: a number from the command
   // line (`line` 0) or a line of the input. In a table, the query stands
@@ -56,8 +88,8 @@ class RowAnswerer {
   // delimiters (CsvReader::plain_lines gives such lines), and takes them
   // off; the first is line `line_number` + 1, and `line_number` counts
   // them. Stops early, after the row that brings `out` or `diagnostics` to
-  // `flush_at` bytes, so that a caller can write them out at the same
-  // points as row by row.
+  // `flush_at` bytes or a row refused for its length, so that a caller can
+  // write them out at the same points as row by row.
   void answer_lines(std::string_view& lines, std::size_t& line_number, std::string& out, std::string& diagnostics,
                     std::size_t flush_at, std::size_t column = 0);
   // The next rows of a table: a block of quote-free lines, as answer_lines
@@ -78,6 +110,9 @@ class RowAnswerer {
   // without one the first row's (at least as many as the number's column
   // needs, which set_minimum_width gives). 0 until known.
   std::size_t table_width() const { return width_; }
+  // A table's records so far, its header (or the one a workbook is given)
+  // included.
+  std::size_t table_records() const { return record_number_; }
   void set_minimum_width(std::size_t width) { minimum_width_ = width; }
 
   // Whether some row was refused, had no data file or failed to read it.
@@ -88,6 +123,17 @@ class RowAnswerer {
 
  private:
   BatchAnswer query(std::string_view text, std::string_view& refusal) const;
+  // The one-row calls, without logging the row's end: the calls that take
+  // many rows use them and log each row once.
+  void answer_one_line(std::string_view query, std::size_t line, std::string& out, std::string& diagnostics);
+  void refuse_too_long_line(std::size_t line, std::string& out, std::string& diagnostics);
+  void answer_one_record(const CsvRecord& record, std::size_t column, std::string& out, std::string& diagnostics);
+  void log_row_end(const std::string& out, const std::string& diagnostics, bool too_long) {
+    if (row_ends_) {
+      row_ends_->push_back(
+          {static_cast<std::uint32_t>(out.size()), static_cast<std::uint32_t>(diagnostics.size()), too_long});
+    }
+  }
   // The lookup key of a row that prints as its own bytes followed by the
   // answer's columns: a query of ASCII digits that the input check accepts,
   // in a table a row of ASCII without CR, as wide as the table. -1 for any
@@ -123,6 +169,7 @@ class RowAnswerer {
   std::size_t record_number_ = 0;  // a table's records so far, header included
   RunCounts counts_;
   bool any_refused_ = false;
+  std::vector<RowEnd>* row_ends_ = nullptr;
 };
 
 }  // namespace pevro::cli

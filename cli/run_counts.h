@@ -44,6 +44,28 @@ struct RunCounts {
     }
   }
 
+  // Another part of the same run's rows, counted apart (on another thread).
+  void add(const RunCounts& other) {
+    rows += other.rows;
+    for (std::size_t i = 0; i < other.found_by_region.size() && i < found_by_region.size(); ++i) {
+      found_by_region[i] += other.found_by_region[i];
+    }
+    not_found += other.not_found;
+    for (const auto& [reason, n] : other.rejected) {
+      const auto it = rejected.find(reason);
+      if (it != rejected.end()) {
+        it->second += n;
+      } else {
+        rejected.emplace(reason, n);
+      }
+    }
+    missing_data += other.missing_data;
+    io_error += other.io_error;
+    too_long_rows += other.too_long_rows;
+    short_rows += other.short_rows;
+    long_rows += other.long_rows;
+  }
+
   std::uint64_t rejected_total() const {
     std::uint64_t total = 0;
     for (const auto& [reason, n] : rejected) total += n;

@@ -112,6 +112,27 @@ template <typename At>
   return true;
 }
 
+// Offset just past the `n`th byte of `s` that is `c` (counting from 1), or
+// npos when `s` holds fewer; `seen` is how many it counted (`n`, or all it
+// holds). Blocks of whole lines are cut this way, a row count at a time:
+// a word's matches are counted in one step, and only the word holding the
+// `n`th is looked at byte by byte.
+inline std::size_t after_nth(std::string_view s, char c, std::size_t n, std::size_t& seen) {
+  seen = 0;
+  if (n == 0) return 0;
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  for (; end - p >= 8; p += 8) {
+    const auto hits = static_cast<std::size_t>(std::popcount(equal_bytes(load(p), c)));
+    if (seen + hits >= n) break;
+    seen += hits;
+  }
+  for (; p < end; ++p) {
+    if (*p == c && ++seen == n) return static_cast<std::size_t>(p - s.data()) + 1;
+  }
+  return std::string_view::npos;
+}
+
 // Whether `s` is ASCII.
 inline bool is_ascii(std::string_view s) {
   const char* p = s.data();

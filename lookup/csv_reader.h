@@ -110,6 +110,24 @@ class CsvReader {
     line_ += lines;
   }
 
+  // A table cut into blocks of whole records, each read again by a reader
+  // of its own (pevro-lookup's threads), reads as the whole table does:
+  // the records' bytes come from here, and the block's reader starts where
+  // the block stands.
+  //
+  // The bytes of the record next() gave last, as they stand in the input,
+  // its line end included; valid until the next call. Not for a record
+  // refused for its length, whose bytes are not held.
+  std::string_view last_record_bytes() const {
+    return std::string_view(buffer_).substr(record_start_, pos_ - record_start_);
+  }
+  // Before the first read: the input is a part of a table that starts on
+  // line `line` at the start of a record, so no byte order mark is dropped.
+  void start_inside_table(std::size_t line) {
+    line_ = line;
+    started_ = true;
+  }
+
   const CsvDialect& dialect() const { return dialect_; }
 
  private:

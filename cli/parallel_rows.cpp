@@ -1,0 +1,204 @@
+#include "parallel_rows.h"
+
+#include <sched.h>
+
+#include <algorithm>
+
+#include "byte_words.h"
+
+namespace pevro::cli {
+namespace {
+
+// How many blocks each answering thread may have in flight: one it
+// answers and one waiting, so that none waits while the run's thread
+// writes; one more is being cut.
+constexpr std::size_t kBlocksPerThread = 2;
+
+// Whether a block's rows read alike in every encoding.
+bool all_ascii(const RowBlock& block) {
+  return byte_words::is_ascii(block.rows) && byte_words::is_ascii(block.tail_text);
+}
+
+// Moves a block's rows into the run's output up to each row after which
+// row by row would have written, and writes there. False when the output
+// stopped taking rows.
+bool write_rows(const std::string& rows_out, const std::string& rows_diagnostics,
+                const std::vector<RowAnswerer::RowEnd>& ends, BlockOutput& out, BlockOutput& diagnostics) {
+  using RowEnd = RowAnswerer::RowEnd;
+  constexpr std::size_t kAt = BlockOutput::kFlushAt;
+  std::size_t row = 0;
+  std::size_t out_at = 0;
+  std::size_t diagnostics_at = 0;
+  auto next_too_long = ends.begin();
+  while (row < ends.size()) {
+    const auto from = ends.begin() + static_cast<std::ptrdiff_t>(row);
+    // Where each buffer reaches its size for writing, in the block's own
+    // output; a buffer left large by a failed write counts as reached.
+    const std::size_t out_due = out_at + (kAt - std::min(kAt, out.buffer().size()));
+    const std::size_t diagnostics_due = diagnostics_at + (kAt - std::min(kAt, diagnostics.buffer().size()));
+    const auto out_full = std::partition_point(from, ends.end(), [&](const RowEnd& e) { return e.out < out_due; });
+    const auto diagnostics_full = std::partition_point(
+        from, ends.end(), [&](const RowEnd& e) { return e.diagnostics < diagnostics_due; });
+    if (next_too_long < from) {
+      next_too_long = std::find_if(from, ends.end(), [](const RowEnd& e) { return e.too_long; });
+    }
+    const auto stop = std::min({out_full, diagnostics_full, next_too_long});
+    if (stop == ends.end()) break;
+    out.buffer().append(rows_out, out_at, stop->out - out_at);
+    diagnostics.buffer().append(rows_diagnostics, diagnostics_at, stop->diagnostics - diagnostics_at);
+    out_at = stop->out;
+    diagnostics_at = stop->diagnostics;
+    row = static_cast<std::size_t>(stop - ends.begin()) + 1;
+    if (!write_after_row(out, diagnostics, stop->too_long)) return false;
+  }
+  out.buffer().append(rows_out, out_at);
+  diagnostics.buffer().append(rows_diagnostics, diagnostics_at);
+  return true;
+}
+
+}  // namespace
+
+unsigned usable_cores() {
+  cpu_set_t cpus;
+  if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&cpus));
+  }
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+ParallelRows::ParallelRows(const BatchLookup& lookup, const RowSettings& settings, unsigned threads)
+    : lookup_(lookup), settings_(settings), slots_(kBlocksPerThread * std::max(threads, 1u) + 1) {
+  for (unsigned i = 0; i < std::max(threads, 1u); ++i) {
+    answerers_.push_back(std::make_unique<RowAnswerer>(lookup_, settings_));
+  }
+}
+
+ParallelRows::~ParallelRows() { stop(); }
+
+void ParallelRows::stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+}
+
+void ParallelRows::answer(RowAnswerer& answerer, Slot& slot) const {
+  slot.out.clear();
+  slot.diagnostics.clear();
+  slot.row_ends.clear();
+  slot.failure = nullptr;
+  try {
+    answerer.resume(slot.resume, slot.block.records_before);
+    answerer.log_row_ends(&slot.row_ends);
+    blocks_->answer(answerer, slot.block, slot.out, slot.diagnostics);
+  } catch (...) {
+    slot.failure = std::current_exception();
+  }
+  answerer.log_row_ends(nullptr);
+}
+
+void ParallelRows::answer_on_threads() {
+  for (const std::unique_ptr<RowAnswerer>& answerer : answerers_) {
+    threads_.emplace_back([this, &answerer = *answerer] {
+      std::unique_lock lock(mutex_);
+      for (;;) {
+        work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        Slot& slot = *queue_.front();
+        queue_.pop_front();
+        lock.unlock();
+        answer(answerer, slot);
+        lock.lock();
+        slot.state = Slot::State::kDone;
+        done_.notify_one();
+      }
+    });
+  }
+}
+
+void ParallelRows::dispatch(Slot& slot, RowAnswerer& main) {
+  slot.resume = main.resume_point();
+  if (settings_.encoding && !slot.resume.encoding && !all_ascii(slot.block)) {
+    // These rows may decide the encoding; main's is that of all before.
+    answer(main, slot);
+    const std::lock_guard lock(mutex_);
+    slot.state = Slot::State::kDone;
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    slot.state = Slot::State::kQueued;
+    queue_.push_back(&slot);
+  }
+  work_.notify_one();
+}
+
+ParallelRows::Written ParallelRows::write_oldest(bool wait, BlockOutput& out, BlockOutput& diagnostics) {
+  Slot& slot = slots_[written_ % slots_.size()];
+  {
+    std::unique_lock lock(mutex_);
+    if (slot.state != Slot::State::kDone) {
+      if (!wait) return Written::kNotYet;
+      done_.wait(lock, [&] { return slot.state == Slot::State::kDone; });
+    }
+  }
+  if (slot.failure) std::rethrow_exception(slot.failure);
+  const bool writing = write_rows(slot.out, slot.diagnostics, slot.row_ends, out, diagnostics);
+  {
+    const std::lock_guard lock(mutex_);
+    slot.state = Slot::State::kFree;
+  }
+  ++written_;
+  return writing ? Written::kYes : Written::kStopped;
+}
+
+bool ParallelRows::write_all(BlockOutput& out, BlockOutput& diagnostics) {
+  while (written_ < cut_) {
+    if (write_oldest(true, out, diagnostics) == Written::kStopped) return false;
+  }
+  return true;
+}
+
+bool ParallelRows::run(RowBlocks& blocks, RowAnswerer& main, BlockOutput& out, BlockOutput& diagnostics) {
+  blocks_ = &blocks;
+  answer_on_threads();
+  std::exception_ptr read_failure;
+  for (;;) {
+    if (cut_ - written_ == slots_.size() && write_oldest(true, out, diagnostics) == Written::kStopped) return false;
+    Slot& slot = slots_[cut_ % slots_.size()];
+    bool got = false;
+    try {
+      got = blocks.next(slot.block);
+    } catch (...) {
+      // The rows read before the failure are answered and written first.
+      read_failure = std::current_exception();
+      got = !slot.block.empty();
+    }
+    if (got) {
+      dispatch(slot, main);
+      ++cut_;
+    }
+    if (!got || read_failure) break;
+    if (slot.block.tail == RowBlock::Tail::kTooLong) {
+      // Said at once: the rest of that row may never come.
+      if (!write_all(out, diagnostics)) return false;
+      continue;
+    }
+    for (;;) {
+      if (written_ == cut_) break;
+      const Written written = write_oldest(false, out, diagnostics);
+      if (written == Written::kStopped) return false;
+      if (written == Written::kNotYet) break;
+    }
+  }
+  if (!write_all(out, diagnostics)) return false;
+  stop();
+  for (const std::unique_ptr<RowAnswerer>& answerer : answerers_) main.take_in(*answerer);
+  if (read_failure) std::rethrow_exception(read_failure);
+  return true;
+}
+
+}  // namespace pevro::cli
