@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -170,6 +171,35 @@ void BM_BatchAnswerTsv(benchmark::State& state) {
   finish_batch(state, out_bytes);
 }
 
+// The floor under BM_BatchAnswerTsv: its bytes moved and nothing else, the
+// input read through a 1 MiB block and an output of the size it writes
+// copied out 1 MiB at a time, as a program that only moved them would.
+void BM_MemcpyBaseline(benchmark::State& state) {
+  const BatchSetup& setup = batch_setup();
+  const std::string input = batch_numbers(bench_file(kBatchRecords), static_cast<int>(state.range(0)));
+  std::string output;
+  {
+    cli::RowAnswerer answerer(setup.lookup, cli::RowSettings{});
+    std::string diagnostics;
+    std::string_view lines = input;
+    std::size_t line = 0;
+    while (!lines.empty()) answerer.answer_lines(lines, line, output, diagnostics, SIZE_MAX);
+  }
+  std::string block(kOutputBlock, '\0');
+  const auto move_through_block = [&](const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size(); at += kOutputBlock) {
+      const std::size_t n = std::min(kOutputBlock, bytes.size() - at);
+      std::memcpy(block.data(), bytes.data() + at, n);
+      benchmark::ClobberMemory();
+    }
+  };
+  for (auto _ : state) {
+    move_through_block(input);
+    move_through_block(output);
+  }
+  finish_batch(state, output.size());
+}
+
 void BM_BatchAnswerCsv(benchmark::State& state) {
   const BatchSetup& setup = batch_setup();
   const std::string input = batch_csv(bench_file(kBatchRecords), static_cast<int>(state.range(0)));
@@ -234,6 +264,7 @@ void BM_BatchAnswerXlsx(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BatchAnswerTsv)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyBaseline)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchAnswerCsv)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchAnswerXlsx)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Times pevro-lookup end to end against `wc -l` reading the same input, in one
-# run: 1,000,000 random mobile numbers (tab-separated and JSON output) and
-# 1,000,000 three-column CSV rows with the number in column 2, against a
-# 500,000-record data file, output to a file; then peak memory. Prints each
-# program's mean time and its ratio to `wc -l` with the goal beside it.
+# Times pevro-lookup end to end in one run against the floor of moving its
+# bytes. 10,000,000 random mobile numbers against the default data set,
+# tab-separated output to a file: the I/O floor (`cat` of the input to a
+# file plus `cat` of a file the output's size to a file), one thread, every
+# core (--threads at its default), and the README's GNU parallel pipeline
+# (and its faster one-machine form, --pipepart); then --threads 1 against
+# --threads 2 with the output sent to /dev/null, a 1,000,000-row CSV table
+# with a header on one thread and on every core, and peak memory. Prints
+# each time, its ratio to the floor and the goals beside them, with the
+# load average the run met.
 #
-# Needs a built build/bin/pevro-bench and build/bin/pevro-lookup (or set
+# Needs a built build/bin/pevro-lookup and build/data/pevro.dat (or set
 # PEVRO_BUILD to another build folder) and the packages ./test.sh installs
-# (hyperfine, time, python3). RUNS sets hyperfine's runs per command (10).
+# (hyperfine, time, python3, parallel). RUNS sets hyperfine's runs per
+# command (5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${PEVRO_BUILD:-build}
-runs=${RUNS:-10}
+runs=${RUNS:-5}
 
 missing=0
 need() {  # need COMMAND PACKAGE
@@ -20,48 +26,76 @@ need() {  # need COMMAND PACKAGE
 }
 need hyperfine hyperfine
 need python3 python3
+need parallel parallel
 [[ -x /usr/bin/time ]] ||
   { echo "bench/cli_throughput.sh: /usr/bin/time is missing (Debian package time; ./test.sh installs it)" >&2; missing=1; }
-for program in pevro-bench pevro-lookup; do
-  [[ -x $build/bin/$program ]] ||
-    { echo "bench/cli_throughput.sh: $build/bin/$program is not built (./test.sh builds it)" >&2; missing=1; }
-done
+[[ -x $build/bin/pevro-lookup ]] ||
+  { echo "bench/cli_throughput.sh: $build/bin/pevro-lookup is not built (./test.sh builds it)" >&2; missing=1; }
+[[ -f $build/data/pevro.dat ]] ||
+  { echo "bench/cli_throughput.sh: $build/data/pevro.dat is not built (a build with -DPEVRO_BUILD_TOOLS=ON makes it)" >&2; missing=1; }
 ((missing == 0)) || exit 1
 
+lookup="$(cd "$build/bin" && pwd)/pevro-lookup"
+data="$(cd "$build/data" && pwd)/pevro.dat"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/bin/pevro-bench" --write-batch-input "$work" 500000 1000000
-lookup="$(cd "$build/bin" && pwd)/pevro-lookup"
 cd "$work"
+export HOME=$work  # GNU parallel keeps its notes there
+cores=$(nproc)
 
-hyperfine --warmup 2 --runs "$runs" --export-json times.json \
-  -n wc_tsv "wc -l < numbers.txt" \
-  -n tsv "'$lookup' < numbers.txt > out.tsv" \
-  -n json "'$lookup' --json < numbers.txt > out.json" \
-  -n wc_csv "wc -l < numbers.csv" \
-  -n csv "'$lookup' --csv --column 2 < numbers.csv > out.csv"
+# Random mobile numbers: 1, a digit from 3 to 9, nine digits.
+awk 'BEGIN { srand(7); for (i = 0; i < 10000000; i++) printf "1%d%09d\n", 3 + int(rand() * 7), int(rand() * 1e9) }' \
+  > numbers.txt
+awk 'BEGIN { srand(8); print "id,phone,note";
+  for (i = 0; i < 1000000; i++) printf "%d,1%d%09d,x\n", i, 3 + int(rand() * 7), int(rand() * 1e9) }' > table.csv
+"$lookup" --data "$data" --threads 1 < numbers.txt > output_sized
+"$lookup" --data "$data" --threads 1 --csv --header --column 2 < table.csv > table_output_sized
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $cores cores"
+
+L="'$lookup' --data '$data'"
+hyperfine --warmup 1 --runs "$runs" --export-json times.json \
+  -n floor "cat numbers.txt > in.copy; cat output_sized > out.copy" \
+  -n one_thread "$L --threads 1 < numbers.txt > out.tsv" \
+  -n all_cores "$L < numbers.txt > out.tsv" \
+  -n parallel_pipe "parallel --pipe --keep-order --block 10M $L --threads 1 < numbers.txt > out.tsv" \
+  -n parallel_pipepart "parallel --pipepart -a numbers.txt --keep-order --block 10M $L --threads 1 > out.tsv" \
+  -n null_1 "$L --threads 1 < numbers.txt > /dev/null" \
+  -n null_2 "$L --threads 2 < numbers.txt > /dev/null" \
+  -n csv_floor "cat table.csv > in.copy; cat table_output_sized > out.copy" \
+  -n csv_one_thread "$L --threads 1 --csv --header --column 2 < table.csv > out.csv" \
+  -n csv_all_cores "$L --csv --header --column 2 < table.csv > out.csv"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo
-python3 - times.json <<'PY'
+python3 - times.json "$cores" <<'PY'
 import json, sys
 t = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+cores = sys.argv[2]
 def ms(name): return 1000 * t[name]["mean"]
 def cpu(name): return 1000 * (t[name]["user"] + t[name]["system"])
-rows = [("1,000,000 numbers, TSV out", "tsv", "wc_tsv", 8),
-        ("1,000,000 numbers, JSON out", "json", "wc_tsv", None),
-        ("1,000,000 CSV rows, --csv --column 2", "csv", "wc_csv", 15)]
-# Wall time is what the goals speak of; on a busy machine the CPU time
-# (user + system) of each side is the steadier comparison.
-print(f"{'input':38} {'pevro-lookup':>12} {'wc -l':>8} {'ratio':>7}  {'CPU ratio':>9}  goal")
-for label, name, base, goal in rows:
-    ratio = ms(name) / ms(base)
-    cpu_ratio = cpu(name) / cpu(base)
-    verdict = "" if goal is None else f"at most {goal}x: " + ("met" if ratio <= goal else "NOT MET")
-    print(f"{label:38} {ms(name):9.1f} ms {ms(base):5.1f} ms {ratio:6.1f}x  {cpu_ratio:8.1f}x  {verdict}")
+rows = [("I/O floor (cat in + cat out-sized)", "floor", None),
+        ("pevro-lookup --threads 1", "one_thread", None),
+        (f"pevro-lookup ({cores} threads, default)", "all_cores", 2),
+        ("parallel --pipe (README), 10M blocks", "parallel_pipe", None),
+        ("parallel --pipepart, 10M blocks", "parallel_pipepart", None)]
+print("10,000,000 numbers, default data set, TSV to a file:")
+print(f"  {'':42} {'wall':>9} {'/floor':>7} {'CPU':>9} {'ns/row':>7}  goal")
+for label, name, goal in rows:
+    ratio = ms(name) / ms("floor")
+    verdict = "" if goal is None else f"at most {goal}x the floor: " + ("met" if ratio <= goal else "NOT MET")
+    print(f"  {label:42} {ms(name):6.0f} ms {ratio:6.2f}x {cpu(name):6.0f} ms {1e6 * ms(name) / 1e7:7.1f}  {verdict}")
+speedup = ms("null_1") / ms("null_2")
+print(f"\nOutput to /dev/null: --threads 1 {ms('null_1'):.0f} ms, --threads 2 {ms('null_2'):.0f} ms: "
+      f"{speedup:.2f}x (goal at least 1.6x: {'met' if speedup >= 1.6 else 'NOT MET'})")
+print("\n1,000,000-row CSV with a header (--csv --header --column 2) to a file:")
+for label, name in [("I/O floor", "csv_floor"), ("--threads 1", "csv_one_thread"),
+                    (f"{cores} threads", "csv_all_cores")]:
+    print(f"  {label:42} {ms(name):6.0f} ms {ms(name) / ms('csv_floor'):6.2f}x {cpu(name):6.0f} ms")
 PY
 
 echo
-/usr/bin/time -f "peak memory, TSV: %M KiB" "$lookup" < numbers.txt > out.tsv
-/usr/bin/time -f "peak memory, CSV: %M KiB" "$lookup" --csv --column 2 < numbers.csv > out.csv
-echo "lines in: $(wc -l < numbers.txt) numbers, $(wc -l < numbers.csv) CSV rows;" \
-  "lines out: $(wc -l < out.tsv) TSV, $(wc -l < out.csv) CSV"
+/usr/bin/time -f "peak memory, --threads 1: %M KiB" "$lookup" --data "$data" --threads 1 < numbers.txt > out.tsv
+/usr/bin/time -f "peak memory, $cores threads: %M KiB" "$lookup" --data "$data" < numbers.txt > out.tsv
+/usr/bin/time -f "peak memory, 8 threads: %M KiB" "$lookup" --data "$data" --threads 8 < numbers.txt > out.tsv
+cmp -s out.tsv output_sized && echo "the threaded output is the one-thread output, byte for byte" ||
+  { echo "bench/cli_throughput.sh: the threaded output differs from one thread's" >&2; exit 1; }

@@ -345,16 +345,8 @@ bool Run::answer_table(RowAnswerer& answerer, BatchInput& input, char delimiter)
     if (!row_done(answerer)) return false;
   }
   if (threads_ > 1) {
-    // The first row gives the table's width when no header did; the rows
-    // after it go to the threads.
-    if (answerer.table_width() == 0) {
-      if (!answerer.answer_csv_rows(reader, column, out_->buffer(), diagnostics_.buffer(), BlockOutput::kFlushAt)) {
-        return true;
-      }
-      if (!row_done(answerer)) return false;
-    }
-    TableBlocks blocks(reader, answerer.table_records(), column, block_size_);
-    return answer_on_threads(blocks, answerer);
+    ParallelRows rows(*lookup_, settings_, threads_);
+    return rows.run_table(reader, column, block_size_, answerer, *out_, diagnostics_);
   }
   // The rows' output is written at the same points as row by row.
   while (answerer.answer_csv_rows(reader, column, out_->buffer(), diagnostics_.buffer(), BlockOutput::kFlushAt)) {

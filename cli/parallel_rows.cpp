@@ -113,7 +113,7 @@ void ParallelRows::answer_on_threads() {
         answer(answerer, slot);
         lock.lock();
         slot.state = Slot::State::kDone;
-        done_.notify_one();
+        done_.notify_all();
       }
     });
   }
@@ -124,50 +124,62 @@ void ParallelRows::dispatch(Slot& slot, RowAnswerer& main) {
   if (settings_.encoding && !slot.resume.encoding && !all_ascii(slot.block)) {
     // These rows may decide the encoding; main's is that of all before.
     answer(main, slot);
-    const std::lock_guard lock(mutex_);
-    slot.state = Slot::State::kDone;
+    {
+      const std::lock_guard lock(mutex_);
+      slot.state = Slot::State::kDone;
+      ++cut_;
+    }
+    done_.notify_all();
     return;
   }
   {
     const std::lock_guard lock(mutex_);
     slot.state = Slot::State::kQueued;
     queue_.push_back(&slot);
+    ++cut_;
   }
   work_.notify_one();
 }
 
-ParallelRows::Written ParallelRows::write_oldest(bool wait, BlockOutput& out, BlockOutput& diagnostics) {
-  Slot& slot = slots_[written_ % slots_.size()];
-  {
-    std::unique_lock lock(mutex_);
-    if (slot.state != Slot::State::kDone) {
-      if (!wait) return Written::kNotYet;
-      done_.wait(lock, [&] { return slot.state == Slot::State::kDone; });
+void ParallelRows::write_in_order(BlockOutput& out, BlockOutput& diagnostics) {
+  for (std::size_t next = 0;; ++next) {
+    Slot& slot = slots_[next % slots_.size()];
+    {
+      std::unique_lock lock(mutex_);
+      done_.wait(lock, [&] { return (next < cut_ && slot.state == Slot::State::kDone) || (input_ended_ && next == cut_); });
+      if (next == cut_) return;
     }
+    bool writing = true;
+    if (slot.failure) {
+      answer_failure_ = slot.failure;
+      writing = false;
+    } else {
+      writing = write_rows(slot.out, slot.diagnostics, slot.row_ends, out, diagnostics);
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      slot.state = Slot::State::kFree;
+      written_ = next + 1;
+      writer_stopped_ = !writing;
+    }
+    free_.notify_one();
+    if (!writing) return;
   }
-  if (slot.failure) std::rethrow_exception(slot.failure);
-  const bool writing = write_rows(slot.out, slot.diagnostics, slot.row_ends, out, diagnostics);
-  {
-    const std::lock_guard lock(mutex_);
-    slot.state = Slot::State::kFree;
-  }
-  ++written_;
-  return writing ? Written::kYes : Written::kStopped;
-}
-
-bool ParallelRows::write_all(BlockOutput& out, BlockOutput& diagnostics) {
-  while (written_ < cut_) {
-    if (write_oldest(true, out, diagnostics) == Written::kStopped) return false;
-  }
-  return true;
 }
 
 bool ParallelRows::run(RowBlocks& blocks, RowAnswerer& main, BlockOutput& out, BlockOutput& diagnostics) {
   blocks_ = &blocks;
   answer_on_threads();
+  // Output goes out on a thread of its own, so that answered rows are
+  // written while this one waits for input that may wait for them.
+  std::thread writer([&] { write_in_order(out, diagnostics); });
   std::exception_ptr read_failure;
   for (;;) {
-    if (cut_ - written_ == slots_.size() && write_oldest(true, out, diagnostics) == Written::kStopped) return false;
+    {
+      std::unique_lock lock(mutex_);
+      free_.wait(lock, [&] { return writer_stopped_ || cut_ - written_ < slots_.size(); });
+      if (writer_stopped_) break;
+    }
     Slot& slot = slots_[cut_ % slots_.size()];
     bool got = false;
     try {
@@ -177,28 +189,32 @@ bool ParallelRows::run(RowBlocks& blocks, RowAnswerer& main, BlockOutput& out, B
       read_failure = std::current_exception();
       got = !slot.block.empty();
     }
-    if (got) {
-      dispatch(slot, main);
-      ++cut_;
-    }
+    if (got) dispatch(slot, main);
     if (!got || read_failure) break;
-    if (slot.block.tail == RowBlock::Tail::kTooLong) {
-      // Said at once: the rest of that row may never come.
-      if (!write_all(out, diagnostics)) return false;
-      continue;
-    }
-    for (;;) {
-      if (written_ == cut_) break;
-      const Written written = write_oldest(false, out, diagnostics);
-      if (written == Written::kStopped) return false;
-      if (written == Written::kNotYet) break;
-    }
   }
-  if (!write_all(out, diagnostics)) return false;
+  {
+    const std::lock_guard lock(mutex_);
+    input_ended_ = true;
+  }
+  done_.notify_all();
+  writer.join();
   stop();
+  if (answer_failure_) std::rethrow_exception(answer_failure_);
+  if (writer_stopped_) return false;
   for (const std::unique_ptr<RowAnswerer>& answerer : answerers_) main.take_in(*answerer);
   if (read_failure) std::rethrow_exception(read_failure);
   return true;
+}
+
+bool ParallelRows::run_table(CsvReader& reader, std::size_t column, BlockSize size, RowAnswerer& main,
+                             BlockOutput& out, BlockOutput& diagnostics) {
+  if (main.table_width() == 0) {
+    const std::uint64_t too_long_before = main.counts().too_long_rows;
+    if (!main.answer_csv_rows(reader, column, out.buffer(), diagnostics.buffer(), BlockOutput::kFlushAt)) return true;
+    if (!write_after_row(out, diagnostics, main.counts().too_long_rows != too_long_before)) return false;
+  }
+  TableBlocks blocks(reader, main.table_records(), column, size);
+  return run(blocks, main, out, diagnostics);
 }
 
 }  // namespace pevro::cli

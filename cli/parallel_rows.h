@@ -31,6 +31,7 @@
 
 #include "batch_lookup.h"
 #include "block_output.h"
+#include "csv_reader.h"
 #include "row_answerer.h"
 #include "row_blocks.h"
 
@@ -55,6 +56,11 @@ class ParallelRows {
   // failed). Throws what reading the input throws, once every row read
   // before the failure is written as row by row would have written it.
   bool run(RowBlocks& blocks, RowAnswerer& main, BlockOutput& out, BlockOutput& diagnostics);
+  // A table's rows after its header (if any), number in `column`: the first
+  // row, which gives the table's width where no header did, answered by
+  // `main` on this thread, the rest cut into blocks of `size`. As run().
+  bool run_table(CsvReader& reader, std::size_t column, BlockSize size, RowAnswerer& main, BlockOutput& out,
+                 BlockOutput& diagnostics);
 
  private:
   struct Slot {
@@ -67,29 +73,32 @@ class ParallelRows {
     std::exception_ptr failure;
     State state = State::kFree;  // guarded by mutex_
   };
-  enum class Written { kYes, kNotYet, kStopped };
 
   void answer_on_threads();
   void answer(RowAnswerer& answerer, Slot& slot) const;
   // Hands the block in the next slot out, or answers it here.
   void dispatch(Slot& slot, RowAnswerer& main);
-  // Writes the oldest block's rows out once answered; waits for it first
-  // when `wait`.
-  Written write_oldest(bool wait, BlockOutput& out, BlockOutput& diagnostics);
-  bool write_all(BlockOutput& out, BlockOutput& diagnostics);
+  // The writing thread: each block's rows once answered, in input order,
+  // until the input has ended and every block is written, or the output
+  // stopped taking rows.
+  void write_in_order(BlockOutput& out, BlockOutput& diagnostics);
   void stop();
 
   const BatchLookup& lookup_;
   RowSettings settings_;
   RowBlocks* blocks_ = nullptr;
   std::vector<Slot> slots_;
-  std::size_t cut_ = 0;      // blocks cut so far
-  std::size_t written_ = 0;  // blocks written so far
+  std::size_t cut_ = 0;             // blocks cut so far; guarded by mutex_
+  std::size_t written_ = 0;         // blocks written so far; guarded by mutex_
+  bool input_ended_ = false;        // no block will be cut; guarded by mutex_
+  bool writer_stopped_ = false;     // the output took no more; guarded by mutex_
+  std::exception_ptr answer_failure_;  // set by the writing thread
   std::vector<std::unique_ptr<RowAnswerer>> answerers_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable work_;
-  std::condition_variable done_;
+  std::condition_variable done_;  // a block answered or cut, or the input ended
+  std::condition_variable free_;  // a block written
   std::deque<Slot*> queue_;  // guarded by mutex_
   bool stopping_ = false;    // guarded by mutex_
 };

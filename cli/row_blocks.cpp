@@ -45,6 +45,9 @@ bool LineBlocks::next(RowBlock& block) {
   block.first_line = lines_ + 1;
   std::size_t rows = 0;
   for (;;) {
+    // What has been read is handed out before reading more, which may wait
+    // for a writer that waits for these rows' answers.
+    if (pending_.empty() && !block.empty()) return true;
     if (pending_.empty() && !input_.next_lines(pending_)) {
       // No whole line in LineInput's block: the next line is read alone.
       std::string_view line;
@@ -99,6 +102,9 @@ bool TableBlocks::next(RowBlock& block) {
       if (cut < lines.size()) return true;  // full
       continue;
     }
+    // As with lines, rows read are handed out before reading more; a
+    // quoted record that runs past the bytes read may still need more.
+    if (!block.empty() && !reader_.line_end_buffered()) return true;
     if (!reader_.next(record_)) return !block.empty();
     ++records_;
     if (record_.too_long) {

@@ -10,7 +10,8 @@
 // the answer), then the six answer columns; one message per refused or
 // irregular row. Rows answered a block at a time, as pevro-lookup takes its
 // input, give the same output as rows answered one by one, in tables and
-// as lines, and the line reader splits lines as the rows are split. The
+// as lines, and so do a table's rows cut into blocks and answered on
+// threads, and the line reader splits lines as the rows are split. The
 // opening bytes' verdict on the encoding holds for the whole text, and
 // UTF-16 made UTF-8 turns back into the same code units. A written number
 // that --normalize accepts is eleven digits from 1, and reads the same in
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "batch_lookup.h"
+#include "block_output.h"
 #include "byte_words.h"
 #include "csv_reader.h"
 #include "csv_writer.h"
@@ -44,6 +46,7 @@
 #include "input_sniff.h"
 #include "line_input.h"
 #include "number_normalizer.h"
+#include "parallel_rows.h"
 #include "row_answerer.h"
 #include "row_decoder.h"
 #include "string_source.h"
@@ -70,6 +73,12 @@ const pevro::BatchLookup& lookup() {
   static const pevro::BatchLookup lookup(files);
   return lookup;
 }
+
+// Output kept in memory, as pevro-lookup writes it to a file.
+struct StringSink final : pevro::cli::BlockSink {
+  void write_block(std::string_view block) override { text += block; }
+  std::string text;
+};
 
 // UTF-8 back to GB18030, to show that decoding lost no byte.
 std::string to_gb18030(const std::string& utf8) {
@@ -269,6 +278,29 @@ void check_table_answers(std::string_view csv, std::size_t block, const pevro::C
   }
   FUZZ_CHECK(blocks_out == out);
   FUZZ_CHECK(blocks_diagnostics == diagnostics);
+
+  // On threads (--threads), the table cut into blocks of a few bytes, so
+  // that block edges fall inside quoted fields: the same output, messages
+  // and counts.
+  StringSink threads_out, threads_diagnostics;
+  pevro::cli::BlockOutput out_block(threads_out), diagnostics_block(threads_diagnostics);
+  pevro::cli::RowAnswerer main(lookup(), settings);
+  main.set_minimum_width(column + 1);
+  {
+    pevro::StringSource threads_source(csv, block);
+    pevro::CsvReader threads_reader(threads_source, block, reading, limit);
+    pevro::cli::ParallelRows rows(lookup(), settings, 2);
+    FUZZ_CHECK(rows.run_table(threads_reader, column, pevro::cli::BlockSize{.bytes = block}, main, out_block,
+                              diagnostics_block));
+  }
+  out_block.flush();
+  diagnostics_block.flush();
+  FUZZ_CHECK(threads_out.text == out);
+  FUZZ_CHECK(threads_diagnostics.text == diagnostics);
+  FUZZ_CHECK(main.counts().rows == counts.rows);
+  FUZZ_CHECK(main.counts().short_rows == counts.short_rows && main.counts().long_rows == counts.long_rows);
+  FUZZ_CHECK(main.counts().rejected_total() == counts.rejected_total());
+  FUZZ_CHECK(main.any_refused() == answerer.any_refused());
 }
 
 // The same bytes as lines of the line formats: a block of whole lines

@@ -121,6 +121,9 @@ class CsvReader {
   std::string_view last_record_bytes() const {
     return std::string_view(buffer_).substr(record_start_, pos_ - record_start_);
   }
+  // Whether a line end lies in the bytes read but not yet given, so that
+  // the next record may need no more reading.
+  bool line_end_buffered() const { return buffer_.find('\n', pos_) != std::string::npos; }
   // Before the first read: the input is a part of a table that starts on
   // line `line` at the start of a record, so no byte order mark is dropped.
   void start_inside_table(std::size_t line) {

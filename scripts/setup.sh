@@ -36,6 +36,7 @@ TEST_PACKAGES=(
   libbenchmark-dev                 # pevro-bench (Google Benchmark)
   gnuplot-nox                      # bench/plot.sh draws the scan-time plot
   hyperfine time                   # bench/cli_throughput.sh times pevro-lookup and reads its peak memory
+  parallel                         # the README's GNU parallel pipelines, tested and timed (bench/cli_throughput.sh)
   xvfb xauth                       # resources/screenshot.sh draws the window on a virtual X display
 )
 

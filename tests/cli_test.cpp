@@ -133,7 +133,7 @@ TEST(CliTest, RefusesFoldersAndFifosAsDataFiles) {
 }
 
 // A reader that goes away has what it wanted: a quiet end, status 0, in
-// every mode, refused rows or not.
+// every mode, refused rows or not, on one thread or several.
 TEST(CliTest, OutputClosedEarlyEndsQuietly) {
   TempDir dir;
   dir.write("pevro.dat", kFixture);
@@ -145,11 +145,14 @@ TEST(CliTest, OutputClosedEarlyEndsQuietly) {
       {"--json --normalize", "{\"input\":\"13912345678\",\"outcome\":\"found\",\"province\":\"江苏\","
                              "\"city\":\"南京\",\"area_code\":\"025\",\"card_type\":\"中国移动\"}\n"},
   };
-  for (const auto& [args, first_row] : modes) {
-    const CliRun run = run_cli(dir, args, many, " | head -1; exit ${PIPESTATUS[0]}");
-    EXPECT_EQ(run.out, first_row) << args;
-    EXPECT_EQ(run.err, "") << args;
-    EXPECT_EQ(run.status, 0) << args;
+  for (const auto& [mode, first_row] : modes) {
+    for (const char* threads : {" --threads 1", " --threads 3 --block-bytes 64", " --threads 2"}) {
+      const std::string args = mode + std::string(threads);
+      const CliRun run = run_cli(dir, args, many, " | head -1; exit ${PIPESTATUS[0]}");
+      EXPECT_EQ(run.out, first_row) << args;
+      EXPECT_EQ(run.err, "") << args;
+      EXPECT_EQ(run.status, 0) << args;
+    }
   }
 }
 
@@ -243,7 +246,9 @@ TEST(CliTest, CsvRoundTrips) {
 TEST(CliTest, UsageErrorsOfTheNewOptions) {
   TempDir dir;
   for (const char* args : {"--column 2", "--header", "--csv --column name", "--csv --json", "--csv --column 0",
-                           "--encoding latin1", "--encoding", "--csv --header 13912345678", "--json=yes"}) {
+                           "--encoding latin1", "--encoding", "--csv --header 13912345678", "--json=yes", "--threads 0",
+                           "--threads x", "--threads", "--threads 99999", "--block-bytes 0", "--csv --no-header-output",
+                           "--xlsx --header --no-header-output"}) {
     const CliRun run = run_cli(dir, args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_TRUE(run.err.starts_with("pevro-lookup: ")) << args << ": " << run.err;
@@ -411,6 +416,61 @@ std::string written(const std::string& digits, int form) {
   }
 }
 
+
+// A table for the threads to cut: a header, and rows of the numbers with
+// quoted fields that hold line breaks, doubled quotes and delimiters, rows
+// shorter and longer than the header, a stray quote, blank lines, CRLF.
+std::string table_of(const std::vector<std::string>& numbers, std::mt19937& rng) {
+  std::uniform_int_distribution<int> kind(0, 9);
+  std::string table = "id,phone,note\r\n";
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::string id = std::to_string(i);
+    switch (kind(rng)) {
+      case 0: table += id + "," + csv_quoted(numbers[i]) + ",\"two\nlines, \"\"quoted\"\"\"\n"; break;
+      case 1: table += "\"a\r\n\n" + id + "\"," + numbers[i] + ",\"\n\"\r\n"; break;
+      case 2: table += id + "," + numbers[i] + "\n"; break;
+      case 3: table += id + "," + numbers[i] + ",x,y,z\n"; break;
+      case 4: table += id + ",\"bad\"x," + numbers[i] + "\n"; break;
+      case 5: table += "\n"; break;
+      default: table += id + "," + numbers[i] + ",x" + (i % 2 ? "\r\n" : "\n"); break;
+    }
+  }
+  return table;
+}
+
+// --threads N: the input cut into blocks (as small as one row, so block
+// edges fall inside quoted fields and between CR and LF) and answered on
+// several threads gives one thread's output, messages, summary and exit
+// status, in every format.
+void expect_threads_answer_as_one(const TempDir& dir, const std::vector<std::string>& lines, std::mt19937& rng) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += lines[i] + (i % 4 == 1 ? "\r\n" : "\n");
+  dir.write("lines.txt", text + "1390005");  // the last line without its end
+  dir.write("table.csv", table_of(lines, rng));
+  std::string tsv_table = table_of(lines, rng);
+  std::replace(tsv_table.begin(), tsv_table.end(), ',', '\t');
+  dir.write("table.tsv", tsv_table);
+  const std::string runs[] = {
+      "-i lines.txt --summary",
+      "-i lines.txt --json",
+      "-i lines.txt --csv --normalize --summary",
+      "-i table.csv --csv --column 2 --summary",
+      "-i table.csv --csv --header --column phone --summary",
+      "-i table.csv --csv --header --no-header-output --column 2",
+      "-i table.tsv --tsv --header --column phone --encoding gbk --summary",
+      "-i table.csv --xlsx --header --column 2 -o out.xlsx --summary",
+  };
+  for (const std::string& run : runs) {
+    const CliRun one = run_cli(dir, run + " --threads 1");
+    for (const char* many : {" --threads 3 --block-bytes 1", " --threads 2 --block-bytes 40", " --threads 4"}) {
+      const CliRun threads = run_cli(dir, run + many);
+      EXPECT_EQ(threads.out, one.out) << run << many;
+      EXPECT_EQ(threads.err, one.err) << run << many;
+      EXPECT_EQ(threads.status, one.status) << run << many;
+    }
+  }
+}
+
 TEST(CliTest, BatchAnswersEqualFreshScansOnRandomFiles) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> count(0, 8), low(1390000, 1390040), width(-2, 12), odd(0, 15);
@@ -470,6 +530,7 @@ TEST(CliTest, BatchAnswersEqualFreshScansOnRandomFiles) {
     for (const cli::Format format : {cli::Format::kTsv, cli::Format::kJson, cli::Format::kCsv}) {
       expect_block_answers_as_line_answers(batch, format, lines, round % 2 == 0 ? 1 : 1 << 20, file);
     }
+    if (round % 50 == 0) expect_threads_answer_as_one(dir, lines, rng);
 
     // --normalize: a written number answers as the window answers its digits.
     for (int i = 0; i < 4; ++i) {
