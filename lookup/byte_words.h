@@ -123,7 +123,9 @@ inline std::size_t after_nth(std::string_view s, char c, std::size_t n, std::siz
   const char* p = s.data();
   const char* const end = p + s.size();
   for (; end - p >= 8; p += 8) {
-    const auto hits = static_cast<std::size_t>(std::popcount(equal_bytes(load(p), c)));
+    // One high bit per hit: shifted to the low bits and summed by a multiply,
+    // which the baseline x86-64 has where it has no popcount instruction.
+    const auto hits = static_cast<std::size_t>(((equal_bytes(load(p), c) >> 7) * kOnes) >> 56);
     if (seen + hits >= n) break;
     seen += hits;
   }
