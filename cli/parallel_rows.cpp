@@ -154,7 +154,13 @@ void ParallelRows::write_in_order(BlockOutput& out, BlockOutput& diagnostics) {
       answer_failure_ = slot.failure;
       writing = false;
     } else {
-      writing = write_rows(slot.out, slot.diagnostics, slot.row_ends, out, diagnostics);
+      try {
+        writing = write_rows(slot.out, slot.diagnostics, slot.row_ends, out, diagnostics);
+      } catch (...) {
+        // Out of memory, say: the run's thread says it, as it would its own.
+        answer_failure_ = std::current_exception();
+        writing = false;
+      }
     }
     {
       const std::lock_guard lock(mutex_);

@@ -1,9 +1,11 @@
 // A run's rows answered on several threads. The run's own thread reads the
 // input and cuts it into blocks of whole rows (row_blocks.h); N answering
 // threads answer the blocks, each with an answerer of its own resumed where
-// its block starts; the run's thread writes their output and messages in
+// its block starts; a writing thread writes their output and messages in
 // input order, at the rows where answering row by row would have written
-// them. So the bytes out, the messages with their line and row numbers,
+// them, so that rows answered go out while the run's thread waits for more
+// input (which a program feeding pevro-lookup may hold back until it has
+// them). So the bytes out, the messages with their line and row numbers,
 // the counts, and what a reader that goes away (`| head -1`) sees are
 // those of one thread.
 //
@@ -92,7 +94,9 @@ class ParallelRows {
   std::size_t written_ = 0;         // blocks written so far; guarded by mutex_
   bool input_ended_ = false;        // no block will be cut; guarded by mutex_
   bool writer_stopped_ = false;     // the output took no more; guarded by mutex_
-  std::exception_ptr answer_failure_;  // set by the writing thread
+  // What failed in answering or writing; set by the writing thread, read
+  // once it has ended.
+  std::exception_ptr answer_failure_;
   std::vector<std::unique_ptr<RowAnswerer>> answerers_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
