@@ -10,7 +10,7 @@
 #include "cmd/options.h"
 #include "common/files.h"
 #include "datafile/range_writer.h"
-#include "dataset/province_names.h"
+#include "import/change_notes.h"
 #include "import/formats.h"
 
 namespace pevro::tools {
@@ -18,34 +18,49 @@ namespace {
 int run_import(const Arguments& arguments);
 }  // namespace
 
-const Command kImportCommand{
-    "import",
-    "pevro-data import [--skip-bad] [--columns ORDER] [--encoding ENC] [--format FMT] -o FILE INPUT",
-    "turns a CSV or TSV of prefixes or prefix ranges, or a phone.dat file, into a\n"
-    "        data file",
+// The formats' marks come from the format table, so the help is made once,
+// before main runs.
+const std::string kImportDetails =
     "Reads a CSV (or TSV, when the first row holds a tab) with one prefix or one\n"
-    "range of prefixes per row and writes a data file, sorted by prefix, with\n"
-    "neighbouring prefixes of equal text merged into one range. INPUT \"-\" is\n"
-    "standard input.\n"
+    "range of prefixes per row, a phone.dat file or a data file, and writes a data\n"
+    "file, sorted by prefix, with neighbouring prefixes of equal text merged into\n"
+    "one range. INPUT \"-\" is standard input.\n"
     "\n"
-    "The first row is a header when it names columns: prefix/号段/前缀, or\n"
+    "The format is known by the file's bytes, the first of these that fits:\n" +
+    import_formats_help() +
+    "\n"
+    "A CSV's first row is a header when it names columns: prefix/号段/前缀, or\n"
     "low/起始 and high/结束, and province/省份, city/城市, area_code/区号,\n"
     "card_type/卡型/运营商. Without a header the columns are\n"
-    "prefix,province,city,area_code,card_type.\n"
+    "prefix,province,city,area_code,card_type. A phone.dat's card types 1 to 8\n"
+    "are written by name, its empty fields as 未知. A data file is read as a\n"
+    "query reads it: the first record that covers a prefix gives its text.\n"
     "\n"
     "  -o, --output FILE  the data file to write; never the input itself\n"
+    "  --format FMT       read INPUT as FMT, one of " + import_format_names() + ",\n"
+    "                     whatever its bytes look like\n"
     "  --columns ORDER    the column order, e.g. low,high,province,city,area_code,card_type\n"
-    "                     (\"_\" skips a column)\n"
+    "                     (\"_\" skips a column; CSV only)\n"
     "  --encoding ENC     utf-8 or gbk (read as GB18030); by default UTF-8, and\n"
-    "                     GB18030 when the input is not valid UTF-8\n"
+    "                     GB18030 when the input is not valid UTF-8 (CSV only)\n"
     "  --skip-bad         leave unusable rows out instead of writing nothing\n"
     "\n"
     "Refused, with line and column: a prefix that is not 7 digits, a text the\n"
-    "data file's GBK cannot hold, an area code without its leading zero, an\n"
-    "empty field or one with a space, a prefix given again with other fields.\n"
-    "A UTF-8 BOM is dropped; provinces written with their suffix (北京市,\n"
-    "广西壮族自治区) are written in the short form and counted in the summary.\n"
-    "Exit status 1 when nothing was written.\n",
+    "data file's GBK cannot hold, an area code other than 未知 or 0 and two or\n"
+    "three digits (\"020-\", or \"10\", which lost its zero), an empty field or one\n"
+    "with a space, a prefix given again with other fields. A UTF-8 BOM is\n"
+    "dropped. Provinces written with their suffix (北京市, 广西壮族自治区) are\n"
+    "written in the short form, card types written short (移动, 联通, 电信, 广电,\n"
+    "移动虚拟 ...) in full (中国移动, 中国移动虚拟运营商), and both are counted in\n"
+    "the summary, so what import writes passes check --strict.\n"
+    "Exit status 1 when nothing was written.\n";
+
+const Command kImportCommand{
+    "import",
+    "pevro-data import [--skip-bad] [--columns ORDER] [--encoding ENC] [--format FMT] -o FILE INPUT",
+    "turns a CSV or TSV of prefixes or prefix ranges, a phone.dat file or a data\n"
+    "        file into a data file",
+    kImportDetails.c_str(),
     run_import,
 };
 
@@ -57,19 +72,22 @@ std::optional<InputEncoding> encoding_named(const std::string& name) {
   return std::nullopt;
 }
 
-// "csv or phonedat": what --format takes.
-std::string format_names() {
-  std::string names;
-  const auto formats = import_formats();
-  for (std::size_t i = 0; i < formats.size(); ++i)
-    names += (i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + std::string(formats[i].name);
-  return names;
-}
-
 // The file's failure with its name in front, as the user reads it.
 std::string placed_in(const std::string& in_path, Failure failure) {
   failure.file = in_path;
   return describe(failure);
+}
+
+// Which format a file that could not be read was taken for, and how to
+// read it as another: a damaged phone.dat misses the marks and is read as
+// CSV, which then fails on its binary bytes.
+std::string format_hint(const ImportFormat& format, std::string_view bytes) {
+  std::string hint = "read as a " + std::string(format.shown_as) + " by its bytes; --format " +
+                     import_format_names() + " reads it as another";
+  if (format.takes_table_options && bytes.find('\0') != std::string_view::npos)
+    hint += " (it holds NUL bytes, as binary files do: --format phonedat says what keeps it from reading as a "
+            "phone.dat file)";
+  return hint;
 }
 
 void print_problems(const std::string& in_path, const ImportResult& result) {
@@ -84,24 +102,7 @@ void print_problems(const std::string& in_path, const ImportResult& result) {
 // What import did to the text beyond copying it, so that no change goes
 // unsaid.
 void print_changes(const std::string& in_path, const ImportResult& result) {
-  if (result.read_as_gb18030 && result.first_non_utf8_line != 0)
-    print_message(in_path + " is not UTF-8 (line " + std::to_string(result.first_non_utf8_line) +
-                  "); read it as GB18030 (--encoding utf-8 reads it as UTF-8)");
-  else if (result.read_as_gb18030)
-    print_message("read " + in_path + " as GB18030");
-  if (result.filled_unknown != 0)
-    print_message(std::to_string(result.filled_unknown) +
-                  " entries had an empty province, city or area code; written as 未知");
-  if (result.shortened_provinces.empty()) return;
-  std::uint64_t rows = 0;
-  std::string forms;
-  for (const auto& [name, count] : result.shortened_provinces) {
-    rows += count;
-    forms += (forms.empty() ? "" : ", ") + name + " -> " + province_short_form(name).value_or(name) + " (" +
-             std::to_string(count) + ")";
-  }
-  print_message("wrote the province of " + std::to_string(rows) +
-                " rows in its short form, as the default set does: " + forms);
+  for (const std::string& note : change_notes(in_path, result)) print_message(note);
 }
 
 int run_import(const Arguments& arguments) {
@@ -124,11 +125,13 @@ int run_import(const Arguments& arguments) {
     table.encoding = *named;
   }
 
-  const std::string format_name = args->value("--format").value_or(std::string(import_formats().front().name));
-  const ImportFormat* format = import_format_named(format_name);
-  if (!format) return usage_error("unknown format \"" + format_name + "\" (use " + format_names() + ")");
-  if (!format->takes_table_options && (table.order || args->has("--encoding")))
-    return usage_error("--columns and --encoding are for CSV input, not " + std::string(format->shown_as));
+  const ImportFormat* format = nullptr;
+  if (std::optional<std::string> name = args->value("--format")) {
+    format = import_format_named(*name);
+    if (!format) return usage_error("unknown format \"" + *name + "\" (use " + import_format_names() + ")");
+    if (!format->takes_table_options && (table.order || args->has("--encoding")))
+      return usage_error("--columns and --encoding are for CSV input, not " + std::string(format->shown_as));
+  }
 
   const std::string& in_path = args->positional()[0];
   if (in_path != "-" && same_file(in_path, *out_path))
@@ -140,9 +143,17 @@ int run_import(const Arguments& arguments) {
     print_message(describe(bytes.failure()));
     return kExitFailed;
   }
+  const bool guessed = format == nullptr;
+  if (guessed) {
+    format = &import_format_of(*bytes);
+    if (!format->takes_table_options && (table.order || args->has("--encoding")))
+      return usage_error(in_path + " reads as a " + std::string(format->shown_as) +
+                         "; --columns and --encoding are for CSV input (--format csv reads it as CSV)");
+  }
   const Result<ImportResult> read = format->read(*bytes, table);
   if (!read) {
     print_error(placed_in(in_path, read.failure()) + "; nothing written\n");
+    if (guessed) print_message(format_hint(*format, *bytes));
     return kExitFailed;
   }
   const ImportResult& result = *read;
@@ -163,9 +174,10 @@ int run_import(const Arguments& arguments) {
     return kExitFailed;
   }
   print_changes(in_path, result);
-  print_error(formatted("pevro-data: wrote %s: %zu records from %llu %s (%zu left out) in %.2f s\n",
+  print_error(formatted("pevro-data: wrote %s: %zu records from %llu %s of a %s (%zu left out) in %.2f s\n",
                         out_path->c_str(), result.ranges.size(), static_cast<unsigned long long>(result.used),
-                        rows_called.c_str(), result.problems.size(), seconds_since(start)));
+                        rows_called.c_str(), std::string(format->shown_as).c_str(), result.problems.size(),
+                        seconds_since(start)));
   return kExitOk;
 }
 

@@ -14,6 +14,10 @@ bool all_digits(std::string_view s);
 // and no DEL, so it neither splits nor hides a control character.
 bool is_plain_field(std::string_view utf8);
 
+// Non-ASCII bytes that are valid UTF-8: a data file's region text saved in
+// the wrong encoding, since GBK text of any length is rarely valid UTF-8.
+bool reads_as_utf8(std::string_view bytes);
+
 // Text as a message may show it: control bytes as 0x1A, invisible or
 // format characters (a BOM, a zero-width space, C1 controls) as U+FEFF, and
 // bytes that are not UTF-8 as 0xFF; everything else as it is.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "byte_stream.h"
+#include "datafile/line_counter.h"
 #include "gbk_text.h"
 #include "io_failure.h"
 #include "range_reader.h"
@@ -12,23 +13,6 @@
 
 namespace pevro::tools {
 namespace {
-
-// Counts lines up to an offset, moving only forward.
-class LineCounter {
- public:
-  explicit LineCounter(std::string_view bytes) : bytes_(bytes) {}
-  std::uint64_t line_at(std::uint64_t offset) {
-    offset = std::min<std::uint64_t>(offset, bytes_.size());
-    line_ += static_cast<std::uint64_t>(std::count(bytes_.begin() + pos_, bytes_.begin() + offset, '\n'));
-    pos_ = offset;
-    return line_;
-  }
-
- private:
-  std::string_view bytes_;
-  std::uint64_t pos_ = 0;
-  std::uint64_t line_ = 1;
-};
 
 // Why the window's four fields are not what the line holds, or "".
 std::string shown_differently(const std::string& region, const RegionFields& f) {

@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "common/text.h"
-#include "dataset/province_names.h"
 #include "gbk_text.h"
 #include "import/csv_line.h"
 #include "import/prefix_claims.h"
@@ -13,9 +12,6 @@
 
 namespace pevro::tools {
 namespace {
-
-constexpr std::array<Column, 4> kTextColumns{Column::kProvince, Column::kCity, Column::kAreaCode,
-                                             Column::kCardType};
 
 std::uint64_t column_of(std::string_view line, std::size_t byte_offset) {
   std::uint64_t column = 1;
@@ -44,8 +40,7 @@ bool is_prefix(std::string_view f) { return f.size() == 7 && all_digits(f) && f[
 struct ParsedRow {
   std::int32_t low = 0;
   std::int32_t high = 0;
-  std::array<std::string, 4> text;  // province, city, area code, card type
-  std::string shortened_from;       // the province as written, when shortened
+  PlaceFields text;
   std::string why;
   std::uint64_t column = 0;
 };
@@ -81,7 +76,7 @@ ParsedRow parse_row(std::string_view line, const std::vector<Cell>& fields, cons
       }
       default: {
         const std::size_t slot = static_cast<std::size_t>(
-            std::find(kTextColumns.begin(), kTextColumns.end(), c) - kTextColumns.begin());
+            std::find(kPlaceColumns.begin(), kPlaceColumns.end(), c) - kPlaceColumns.begin());
         if (std::optional<FieldProblem> problem = text_field_problem(c, f)) {
           fail(std::move(problem->message), problem->offset);
         } else {
@@ -92,12 +87,6 @@ ParsedRow parse_row(std::string_view line, const std::vector<Cell>& fields, cons
   }
   if (row.why.empty() && row.low > row.high)
     row.why = "low " + std::to_string(row.low) + " is above high " + std::to_string(row.high);
-  if (row.why.empty()) {
-    if (std::optional<std::string> short_form = province_short_form(row.text[0])) {
-      row.shortened_from = row.text[0];
-      row.text[0] = *short_form;
-    }
-  }
   return row;
 }
 
@@ -166,7 +155,7 @@ Result<ImportResult> import_table(std::string_view text, const std::optional<std
       continue;
     }
     ++usable_rows;
-    if (!row.shortened_from.empty()) ++result.shortened_provinces[row.shortened_from];
+    write_in_default_names(row.text, result.renamed);
     std::string region = region_text(row.text[0], row.text[1], row.text[2], row.text[3]);
     auto [it, inserted] = region_ids.try_emplace(std::move(region), static_cast<std::uint32_t>(result.regions.size()));
     if (inserted) result.regions.push_back(it->first);

@@ -1,9 +1,21 @@
 #include "import/text_fields.h"
 
 #include "common/text.h"
+#include "dataset/card_type_names.h"
+#include "dataset/province_names.h"
 #include "gbk_text.h"
+#include "messages.h"
 
 namespace pevro::tools {
+namespace {
+
+// The form check wants of an area code: "未知", or 0 and two or three digits
+// (010, 0755).
+bool is_area_code(std::string_view f) {
+  return f == text::kUnknown || ((f.size() == 3 || f.size() == 4) && f[0] == '0' && all_digits(f));
+}
+
+}  // namespace
 
 std::optional<FieldProblem> text_field_problem(Column c, std::string_view f) {
   const std::string label = column_label(c);
@@ -21,7 +33,30 @@ std::optional<FieldProblem> text_field_problem(Column c, std::string_view f) {
   if (c == Column::kAreaCode && all_digits(f) && f[0] != '0')
     return FieldProblem{"area code \"" + std::string(f) + "\" has lost its leading zero (write 0" + std::string(f) +
                         "; a spreadsheet drops it unless the column is formatted as text)"};
+  if (c == Column::kAreaCode && !is_area_code(f))
+    return FieldProblem{"area code \"" + std::string(f) +
+                        "\" is neither 未知 nor 0 followed by two or three digits (010, 0755), the form every "
+                        "area code has; check --strict would flag it"};
   return std::nullopt;
+}
+
+std::optional<FieldProblem> place_fields_problem(const PlaceFields& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (std::optional<FieldProblem> problem = text_field_problem(kPlaceColumns[i], fields[i])) return problem;
+  return std::nullopt;
+}
+
+void write_in_default_names(PlaceFields& fields, NameChanges& changes) {
+  std::string& province = fields[0];
+  if (std::optional<std::string> short_form = province_short_form(province)) {
+    ++changes.shortened_provinces[province];
+    province = *short_form;
+  }
+  std::string& card_type = fields[3];
+  if (std::optional<std::string> full_form = card_type_full_form(card_type)) {
+    ++changes.expanded_card_types[card_type];
+    card_type = *full_form;
+  }
 }
 
 }  // namespace pevro::tools

@@ -103,7 +103,7 @@ TEST(ImportRules, ShortenedProvincesAreCounted) {
       "1380013,北京市,北京,010,中国移动\n1380014,北京市,北京,010,中国移动\n1380015,北京,北京,010,中国移动\n",
       std::nullopt);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r->shortened_provinces, (std::map<std::string, std::uint64_t>{{"北京市", 2}}));
+  EXPECT_EQ(r->renamed.shortened_provinces, (std::map<std::string, std::uint64_t>{{"北京市", 2}}));
   EXPECT_EQ(r->used, 3u);
 }
 

@@ -1,0 +1,76 @@
+#include "datafile/answered_keys.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "byte_stream.h"
+#include "datafile/covered_keys.h"
+#include "datafile/line_counter.h"
+#include "io_failure.h"
+#include "range_reader.h"
+#include "string_source.h"
+
+namespace pevro::tools {
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool only_whitespace(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
+}
+
+}  // namespace
+
+Result<DataFileAnswers> read_data_file_answers(std::string_view bytes) {
+  DataFileAnswers answers;
+  StringSource source(bytes);
+  ByteStream stream(source);
+  RangeReader reader(stream);
+  LineCounter lines(bytes);
+  CoveredKeys covered;
+  std::unordered_map<std::string, std::uint32_t> region_ids;
+  RangeRecord record;
+  try {
+    while (!reader.at_end_of_records()) {
+      const std::uint64_t line = lines.line_at(reader.offset());
+      reader.read_record(record);
+      if (record.failure != 0) {
+        Failure failure = from_io_failure(IoFailure(record.failure));
+        failure.message += answers.records == 0 && bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom
+                               ? " The file starts with a UTF-8 byte order mark, which a query reads as part of "
+                                 "the first number; save the file without it"
+                               : " A bound of this record is not a number, so every query that reaches it fails";
+        failure.line = line;
+        return failure;
+      }
+      ++answers.records;
+      if (record.low > record.high) {
+        ++answers.hidden_records;
+        continue;
+      }
+      auto [id, fresh_text] = region_ids.try_emplace(record.region, static_cast<std::uint32_t>(answers.regions.size()));
+      if (fresh_text) answers.regions.push_back(record.region);
+      const std::size_t before = answers.runs.size();
+      covered.add(record.low, record.high, line, [&](std::int64_t low, std::int64_t high) {
+        answers.runs.push_back(
+            AnsweredRun{static_cast<std::int32_t>(low), static_cast<std::int32_t>(high), id->second, line});
+      });
+      if (answers.runs.size() == before) ++answers.hidden_records;
+    }
+  } catch (const IoFailure& failure) {
+    Failure shown = from_io_failure(failure);
+    shown.line = lines.line_at(reader.offset());
+    return shown;
+  }
+  // The reader stops at the first 0x1A mark it meets, wherever it stands.
+  if (reader.offset() < bytes.size() && !only_whitespace(bytes.substr(reader.offset() + 1)))
+    answers.text_after_end_mark_line = lines.line_at(reader.offset());
+  // Sorted files give their runs in key order already.
+  if (!std::is_sorted(answers.runs.begin(), answers.runs.end(),
+                      [](const AnsweredRun& a, const AnsweredRun& b) { return a.low < b.low; }))
+    std::sort(answers.runs.begin(), answers.runs.end(),
+              [](const AnsweredRun& a, const AnsweredRun& b) { return a.low < b.low; });
+  return answers;
+}
+
+}  // namespace pevro::tools
