@@ -1,7 +1,6 @@
 // pevro-data build: the default data set from libphonenumber's place
 // descriptions. The only part of the toolkit that needs the library.
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -9,19 +8,15 @@
 
 #include "cmd/commands.h"
 #include "cmd/console.h"
+#include "cmd/installed_files.h"
 #include "cmd/options.h"
 #include "common/files.h"
-#include "data_search.h"
 #include "datafile/mobile_prefixes.h"
 #include "datafile/range_writer.h"
 #include "dataset/area_codes.h"
 #include "dataset/default_data.h"
 #include "dataset/phone_library.h"
 #include "dataset/segment_table.h"
-
-#ifndef PEVRO_SEGMENTS_FILE
-#define PEVRO_SEGMENTS_FILE "segments.tsv"
-#endif
 
 namespace pevro::tools {
 namespace {
@@ -49,24 +44,12 @@ const Command kBuildCommand{
 
 namespace {
 
-// The installed segment table, segments.tsv in the data folder installed
-// with this program; the build tree's copy when there is none (a program run
-// from its build folder).
-std::string default_segments_path() {
-  if (std::optional<std::filesystem::path> folder = installed_data_folder()) {
-    const std::filesystem::path installed = *folder / "segments.tsv";
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(installed, ec)) return installed.string();
-  }
-  return PEVRO_SEGMENTS_FILE;
-}
-
 int run_build(const Arguments& arguments) {
   const Result<Options> args = Options::parse(arguments, {"-o", "--output", "--segments"}, {});
   if (!args) return usage_error(args.failure().message);
   if (!args->positional().empty()) return usage_error("build takes no file argument; use -o FILE");
   const std::string out_path = args->value("-o", "--output").value_or("pevro.dat");
-  const std::string segments_path = args->value("--segments").value_or(default_segments_path());
+  const std::string segments_path = args->value("--segments").value_or(default_segment_table());
 
   const auto start = std::chrono::steady_clock::now();
   // Read here rather than by the table's parser, so a failure shows the

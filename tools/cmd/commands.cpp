@@ -5,8 +5,8 @@
 namespace pevro::tools {
 namespace {
 
-const Command* const kCommands[] = {&kBuildCommand, &kImportCommand, &kExportCommand, &kCheckCommand,
-                                    &kStatsCommand};
+const Command* const kCommands[] = {&kBuildCommand, &kImportCommand, &kMergeCommand, &kDiffCommand,
+                                    &kExportCommand, &kCheckCommand,  &kStatsCommand};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "data_file.h"
 #include "io_failure.h"
+#include "output_file.h"
 
 namespace pevro::tools {
 
@@ -31,6 +32,17 @@ Result<std::string> read_whole_file(const std::string& path) {
   }
   if (!stdin_input) ::close(fd);
   return bytes;
+}
+
+Result<void> write_output(const std::string& path, std::string_view bytes) {
+  try {
+    OutputFile out(path);
+    out.write(bytes);
+    out.commit();
+  } catch (const OutputFailure& failure) {
+    return Failure{.message = failure.what()};
+  }
+  return {};
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "byte_source.h"
 #include "common/failure.h"
@@ -13,6 +14,11 @@ namespace pevro::tools {
 // The whole of a file ("-": standard input). A failure names the path
 // ("cannot open x.csv: File not found.").
 Result<std::string> read_whole_file(const std::string& path);
+
+// Writes `bytes` to `path` through the core's output for -o
+// (lookup/output_file.h): "-" is standard output, a device or FIFO is
+// written into, a regular file (or none) is replaced whole once complete.
+Result<void> write_output(const std::string& path, std::string_view bytes);
 
 // True when both paths name one existing file (through links or other
 // spellings too).

@@ -2,6 +2,7 @@
 
 #include "datafile/atomic_file.h"
 #include "gbk_text.h"
+#include "output_file.h"
 
 namespace pevro::tools {
 
@@ -27,10 +28,25 @@ std::string region_text(std::string_view province, std::string_view city,
   return text;
 }
 
-Result<void> write_data_file(const std::string& path, const std::vector<RangeLine>& ranges,
-                             const std::vector<std::string>& regions) {
-  Result<AtomicFile> out = AtomicFile::create(path);
-  if (!out) return out.failure();
+std::array<std::string_view, 4> region_fields(std::string_view joined) {
+  std::array<std::string_view, 4> fields;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::size_t space = joined.find(' ');
+    fields[i] = joined.substr(0, space);
+    joined.remove_prefix(space == std::string_view::npos ? joined.size() : space + 1);
+  }
+  fields[3] = joined;
+  return fields;
+}
+
+namespace {
+
+// The records' lines, handed to `write` a line at a time. Every region is
+// encoded before the first line goes out, so a text GBK cannot hold fails
+// the write before anything is written.
+template <class Write>
+Result<void> write_records(const std::vector<RangeLine>& ranges, const std::vector<std::string>& regions,
+                           Write&& write) {
   std::vector<std::string> encoded(regions.size());
   for (std::size_t i = 0; i < regions.size(); ++i) {
     if (!pevro::utf8_to_gbk(regions[i], encoded[i]))
@@ -41,9 +57,35 @@ Result<void> write_data_file(const std::string& path, const std::vector<RangeLin
     line.clear();
     line.append(std::to_string(r.low)).append(" ").append(std::to_string(r.high)).append(" ");
     line.append(encoded[r.region]).append("\r\n");
-    out->write(line);
+    write(line);
   }
+  return {};
+}
+
+}  // namespace
+
+Result<void> write_data_file(const std::string& path, const std::vector<RangeLine>& ranges,
+                             const std::vector<std::string>& regions) {
+  Result<AtomicFile> out = AtomicFile::create(path);
+  if (!out) return out.failure();
+  if (Result<void> written = write_records(ranges, regions, [&](std::string_view line) { out->write(line); });
+      !written)
+    return written;
   return out->commit();
+}
+
+Result<void> write_data_output(const std::string& path, const std::vector<RangeLine>& ranges,
+                               const std::vector<std::string>& regions) {
+  try {
+    OutputFile out(path);
+    if (Result<void> written = write_records(ranges, regions, [&](std::string_view line) { out.write(line); });
+        !written)
+      return written;
+    out.commit();
+  } catch (const OutputFailure& failure) {
+    return Failure{.message = failure.what()};
+  }
+  return {};
 }
 
 }  // namespace pevro::tools

@@ -2,6 +2,7 @@
 // prefixes with the same text become one range, one well-formed line each.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,10 +30,20 @@ std::vector<RangeLine> merge_ranges(const std::vector<PrefixRegion>& rows);
 std::string region_text(std::string_view province, std::string_view city,
                         std::string_view area_code, std::string_view card_type);
 
+// The four fields of a text region_text joined: cut at its first three
+// spaces, the card type taking the rest, as a query cuts a record's text.
+std::array<std::string_view, 4> region_fields(std::string_view joined);
+
 // Writes the data file at `path`, whole or not at all: "low high<space>" +
 // GBK region + CR LF per range. `regions` are UTF-8 region texts (without the
 // leading space) that encode in GBK; the first that does not fails the write.
 Result<void> write_data_file(const std::string& path, const std::vector<RangeLine>& ranges,
                              const std::vector<std::string>& regions);
+
+// The same records through the core's output for -o (lookup/output_file.h):
+// "-" is standard output, a device or FIFO is written into, a regular file
+// (or none) is replaced whole once complete, a folder is refused.
+Result<void> write_data_output(const std::string& path, const std::vector<RangeLine>& ranges,
+                               const std::vector<std::string>& regions);
 
 }  // namespace pevro::tools
