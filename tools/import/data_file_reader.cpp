@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/text.h"
@@ -37,7 +38,8 @@ ReadText read_text(const std::string& region) {
   read.fields = {gbk_to_utf8(f.province), gbk_to_utf8(f.city), gbk_to_utf8(f.area_code), gbk_to_utf8(f.card_type)};
   if (region != " " + f.province + " " + f.city + " " + f.area_code + " " + f.card_type ||
       f.card_type.find(' ') != std::string::npos) {
-    read.problem = "the region text \"" + visible_text(gbk_to_utf8(region)) +
+    const std::string_view shown = std::string_view(region).substr(region.front() == ' ' ? 1 : 0);
+    read.problem = "the region text \"" + visible_text(gbk_to_utf8(shown)) +
                    "\" is not four fields after single spaces (province city area_code card_type)";
     return read;
   }
@@ -56,7 +58,7 @@ bool is_record_line(std::string_view line) {
     while (i < line.size() && is_digit(line[i])) ++i;
     if (i == digits) return false;
   }
-  return i + 1 < line.size() && line[i] == ' ' && line.find_first_of("\t,", i) == std::string_view::npos;
+  return i + 1 < line.size() && line[i] == ' ';
 }
 
 }  // namespace
@@ -76,6 +78,7 @@ Result<ImportResult> import_data_file(std::string_view bytes) {
   std::vector<std::uint32_t> written_as(answers.regions.size());
   std::vector<std::string> problems(answers.regions.size());
   std::vector<NameChanges> renamed(answers.regions.size());
+  std::unordered_map<std::string, std::uint32_t> numbers;
   for (std::size_t i = 0; i < answers.regions.size(); ++i) {
     ReadText text = read_text(answers.regions[i]);
     if (!text.problem.empty()) {
@@ -84,10 +87,14 @@ Result<ImportResult> import_data_file(std::string_view bytes) {
       continue;
     }
     write_in_default_names(text.fields, renamed[i]);
-    written_as[i] = static_cast<std::uint32_t>(result.regions.size());
-    result.regions.push_back(region_text(text.fields[0], text.fields[1], text.fields[2], text.fields[3]));
+    // Two texts may be written alike (北京市 and 北京): one number, so that
+    // neighbours join.
+    auto [number, fresh] =
+        numbers.try_emplace(region_text(text.fields[0], text.fields[1], text.fields[2], text.fields[3]),
+                            static_cast<std::uint32_t>(result.regions.size()));
+    if (fresh) result.regions.push_back(number->first);
+    written_as[i] = number->second;
   }
-  // Two texts may be written alike (北京市 and 北京); neighbours then join.
   std::vector<bool> counted;
   for (const AnsweredRun& run : answers.runs) {
     if (counted.size() <= run.line) counted.resize(run.line + 1);
@@ -121,17 +128,20 @@ Result<ImportResult> import_data_file(std::string_view bytes) {
 
 bool looks_like_data_file(std::string_view bytes) {
   // Enough lines to tell a file of records from a table whose first row
-  // happens to look like one; a short file is judged by all of its lines.
+  // happens to look like one; a record that is broken further on is still
+  // read as one, so that reading it names its line.
   constexpr int kLinesLookedAt = 16;
+  // A data file saved with a BOM is still one; reading it says why it fails.
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   int looked_at = 0;
   while (!bytes.empty() && looked_at < kLinesLookedAt) {
     const std::size_t end = bytes.find('\n');
     std::string_view line = bytes.substr(0, end);
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (trim(line).empty()) continue;
     if (static_cast<unsigned char>(trim(line).front()) == 0x1A) break;  // the end, for every query
-    if (!is_record_line(line)) return false;
+    if (line.find_first_of("\t,") != std::string_view::npos) return false;
+    if (looked_at == 0 && !is_record_line(line)) return false;
     ++looked_at;
   }
   return looked_at > 0;

@@ -16,9 +16,10 @@ namespace pevro::tools {
 // Fails, with the line, where queries fail: a bound that is not a number.
 Result<ImportResult> import_data_file(std::string_view bytes);
 
-// Whether `bytes` read as a data file's lines: each of the first lines that
-// are not blank is two decimal numbers and a text after a space, with no tab
-// or comma, which every CSV or TSV row of five or six columns has.
+// Whether `bytes` read as a data file's lines: the first line that is not
+// blank is two decimal numbers and a text after a space, and none of the
+// first lines holds a tab or a comma, which every CSV or TSV row of five or
+// six columns has.
 bool looks_like_data_file(std::string_view bytes);
 
 }  // namespace pevro::tools

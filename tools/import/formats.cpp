@@ -45,8 +45,9 @@ constexpr ImportFormat kFormats[] = {
      "index entries of 9 bytes",
      looks_like_phonedat, read_phonedat_file},
     {"data", "data file", "records", false,
-     "lines of two numbers and a text after a space, no tab or comma\n"
-     "(\"1380000 1380099 北京 北京 010 中国移动\"), read as a query reads it",
+     "a first line of two numbers and a text after a space (\"1380000 1380099\n"
+     "北京 北京 010 中国移动\"), no tab or comma in the first lines; read as a\n"
+     "query reads it",
      looks_like_data_file, read_data_file},
     {"csv", "CSV", "rows", true, "anything else: CSV, or TSV when the first row holds a tab", looks_like_table,
      read_table},
