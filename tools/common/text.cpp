@@ -29,9 +29,10 @@ bool is_plain_field(std::string_view utf8) {
 }
 
 bool reads_as_utf8(std::string_view bytes) {
-  const bool non_ascii =
-      std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  return non_ascii && pevro::is_valid_utf8(bytes);
+  // A lead byte of three or more: 0xE0 and above.
+  const bool long_character =
+      std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
+  return long_character && pevro::is_valid_utf8(bytes);
 }
 
 std::string visible_text(std::string_view bytes) {

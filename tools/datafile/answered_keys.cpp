@@ -48,12 +48,14 @@ Result<DataFileAnswers> read_data_file_answers(std::string_view bytes) {
         ++answers.hidden_records;
         continue;
       }
-      auto [id, fresh_text] = region_ids.try_emplace(record.region, static_cast<std::uint32_t>(answers.regions.size()));
+      const auto [id, fresh_text] =
+          region_ids.try_emplace(record.region, static_cast<std::uint32_t>(answers.regions.size()));
       if (fresh_text) answers.regions.push_back(record.region);
+      const std::uint32_t region = id->second;  // named for the lambda: clang 14 captures no structured binding
       const std::size_t before = answers.runs.size();
       covered.add(record.low, record.high, line, [&](std::int64_t low, std::int64_t high) {
         answers.runs.push_back(
-            AnsweredRun{static_cast<std::int32_t>(low), static_cast<std::int32_t>(high), id->second, line});
+            AnsweredRun{static_cast<std::int32_t>(low), static_cast<std::int32_t>(high), region, line});
       });
       if (answers.runs.size() == before) ++answers.hidden_records;
     }

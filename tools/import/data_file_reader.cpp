@@ -87,6 +87,11 @@ Result<ImportResult> import_data_file(std::string_view bytes) {
       continue;
     }
     write_in_default_names(text.fields, renamed[i]);
+    if (std::optional<std::string> why = written_text_problem(text.fields)) {
+      written_as[i] = kRefused;
+      problems[i] = std::move(*why);
+      continue;
+    }
     // Two texts may be written alike (北京市 and 北京): one number, so that
     // neighbours join.
     auto [number, fresh] =
@@ -107,8 +112,7 @@ Result<ImportResult> import_data_file(std::string_view bytes) {
     }
     if (first_run_of_record) {
       ++result.used;
-      for (const auto& [form, n] : renamed[run.region].shortened_provinces) result.renamed.shortened_provinces[form] += n;
-      for (const auto& [form, n] : renamed[run.region].expanded_card_types) result.renamed.expanded_card_types[form] += n;
+      add_name_changes(result.renamed, renamed[run.region]);
     }
     const std::int32_t low = std::max(run.low, kFirstKey);
     const std::int32_t high = std::min(run.high, kLastKey);

@@ -32,6 +32,10 @@ Decision decide(const PhoneDatEntry& e, ImportResult& result, std::unordered_map
   }
   d.filled_unknown = e.province.empty() || e.city.empty() || e.area_code.empty();
   write_in_default_names(text, d.renamed);
+  if (std::optional<std::string> why = written_text_problem(text)) {
+    d.problem = std::move(*why);
+    return d;
+  }
   auto [it, inserted] = region_ids.try_emplace(region_text(text[0], text[1], text[2], text[3]),
                                                static_cast<std::uint32_t>(result.regions.size()));
   if (inserted) result.regions.push_back(it->first);
@@ -67,8 +71,7 @@ ImportResult import_phonedat(const PhoneDat& dat) {
     for (const std::optional<Decision>& d : by_card) {
       if (!d || d->problem) continue;
       if (d->filled_unknown) result.filled_unknown += d->entries;
-      for (const auto& [form, n] : d->renamed.shortened_provinces) result.renamed.shortened_provinces[form] += n * d->entries;
-      for (const auto& [form, n] : d->renamed.expanded_card_types) result.renamed.expanded_card_types[form] += n * d->entries;
+      add_name_changes(result.renamed, d->renamed, d->entries);
     }
   }
   // The reader refused an unsorted index, so `rows` is sorted with no prefix twice.

@@ -154,8 +154,14 @@ Result<ImportResult> import_table(std::string_view text, const std::optional<std
       problem(number, row.why, row.column);
       continue;
     }
+    NameChanges renamed;
+    write_in_default_names(row.text, renamed);
+    if (std::optional<std::string> why = written_text_problem(row.text)) {
+      problem(number, std::move(*why));
+      continue;
+    }
+    add_name_changes(result.renamed, renamed);
     ++usable_rows;
-    write_in_default_names(row.text, result.renamed);
     std::string region = region_text(row.text[0], row.text[1], row.text[2], row.text[3]);
     auto [it, inserted] = region_ids.try_emplace(std::move(region), static_cast<std::uint32_t>(result.regions.size()));
     if (inserted) result.regions.push_back(it->first);

@@ -59,4 +59,19 @@ void write_in_default_names(PlaceFields& fields, NameChanges& changes) {
   }
 }
 
+void add_name_changes(NameChanges& into, const NameChanges& from, std::uint64_t times) {
+  for (const auto& [form, n] : from.shortened_provinces) into.shortened_provinces[form] += n * times;
+  for (const auto& [form, n] : from.expanded_card_types) into.expanded_card_types[form] += n * times;
+}
+
+std::optional<std::string> written_text_problem(const PlaceFields& fields) {
+  // As the record holds it: from the space after the high bound.
+  const std::string text = " " + fields[0] + " " + fields[1] + " " + fields[2] + " " + fields[3];
+  std::string gbk;
+  if (!utf8_to_gbk(text, gbk) || !reads_as_utf8(gbk)) return std::nullopt;
+  return "the text \"" + text.substr(1) +
+         "\" would be written as GBK bytes that are also valid UTF-8, which check takes for a text saved in the "
+         "wrong encoding (utf8_text)";
+}
+
 }  // namespace pevro::tools

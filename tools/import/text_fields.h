@@ -47,4 +47,13 @@ struct NameChanges {
 // change in `changes`.
 void write_in_default_names(PlaceFields& fields, NameChanges& changes);
 
+// Adds `times` times the changes of `from` to `into`.
+void add_name_changes(NameChanges& into, const NameChanges& from, std::uint64_t times = 1);
+
+// Why the four fields, each fine and in the names they are written in,
+// cannot be written together, or nothing: a record's text whose GBK bytes
+// are also valid UTF-8, which check takes for text saved in the wrong
+// encoding.
+std::optional<std::string> written_text_problem(const PlaceFields& fields);
+
 }  // namespace pevro::tools

@@ -85,6 +85,10 @@ TEST(ImportRules, Table) {
        {},
        {"1:15 area code \"020-\" is neither 未知 nor 0 followed by two or three digits",
         "2:15 area code \"0\" is neither", "3:15 area code \"07550\" is neither", "4:15 area code \"O20\" is neither"}},
+      {"a text whose GBK bytes read as Chinese in UTF-8 too, which check would take for the wrong encoding",
+       "1380013,鋩丂,鋩丂,010,鋩丂\n1380014,鋩丂,鋩丂,010,中国移动\n1380015,未知,未知,未知,未知\n",
+       {"1380014 1380014 鋩丂 鋩丂 010 中国移动", "1380015 1380015 未知 未知 未知 未知"},
+       {"1:0 the text \"鋩丂 鋩丂 010 鋩丂\" would be written as GBK bytes that are also valid UTF-8"}},
       {"card types written short are written in full",
        "1380013,北京,北京,010,移动\n1380014,北京,北京,010,虚拟联通\n1380015,北京,北京,010,广电虚拟运营商\n"
        "1380016,北京,北京,010,中国铁通\n",
