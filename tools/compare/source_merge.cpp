@@ -6,6 +6,7 @@
 
 #include "compare/key_overlay.h"
 #include "compare/region_table.h"
+#include "import/text_fields.h"
 #include "messages.h"
 
 namespace pevro::tools {
@@ -49,7 +50,10 @@ Compared compare_answers(RegionTable& table, std::uint32_t written, std::uint32_
   }
   if (!known(filled[3])) filled[3] = t[3];
   c.filled = written;
-  if (filled != w) {
+  // Each text passed import's rules alone; a mix of two must pass them too.
+  const PlaceFields mixed{std::string(filled[0]), std::string(filled[1]), std::string(filled[2]),
+                          std::string(filled[3])};
+  if (filled != w && !written_text_problem(mixed)) {
     c.differences |= kFills;
     c.filled = table.number_of(region_text(filled[0], filled[1], filled[2], filled[3]));
   }
