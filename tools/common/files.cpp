@@ -18,6 +18,10 @@ Result<std::string> read_whole_file(const std::string& path) {
   const std::string shown = stdin_input ? "standard input" : path;
   if (fd < 0) return system_failure("cannot open " + shown, errno);
   std::string bytes;
+  // A regular file's size is known: one allocation instead of a string
+  // that doubles, and copies itself, its way up to it.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -1,6 +1,7 @@
 #include "datafile/answered_keys.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 #include "byte_stream.h"
@@ -30,6 +31,8 @@ Result<DataFileAnswers> read_data_file_answers(std::string_view bytes) {
   CoveredKeys covered;
   std::unordered_map<std::string, std::uint32_t> region_ids;
   RangeRecord record;
+  bool in_order = true;
+  std::int64_t last_high = std::numeric_limits<std::int64_t>::min();
   try {
     while (!reader.at_end_of_records()) {
       const std::uint64_t line = lines.line_at(reader.offset());
@@ -52,6 +55,18 @@ Result<DataFileAnswers> read_data_file_answers(std::string_view bytes) {
           region_ids.try_emplace(record.region, static_cast<std::uint32_t>(answers.regions.size()));
       if (fresh_text) answers.regions.push_back(record.region);
       const std::uint32_t region = id->second;  // named for the lambda: clang 14 captures no structured binding
+      // Records sorted and disjoint, as files normally are, each answer for
+      // all their keys; the covered keys are only kept from the first
+      // record that breaks that order on.
+      if (in_order && record.low > last_high) {
+        answers.runs.push_back(AnsweredRun{record.low, record.high, region, line});
+        last_high = record.high;
+        continue;
+      }
+      if (in_order) {
+        in_order = false;
+        for (const AnsweredRun& run : answers.runs) covered.add(run.low, run.high, run.line);
+      }
       const std::size_t before = answers.runs.size();
       covered.add(record.low, record.high, line, [&](std::int64_t low, std::int64_t high) {
         answers.runs.push_back(
