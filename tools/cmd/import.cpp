@@ -174,10 +174,11 @@ int run_import(const Arguments& arguments) {
     return kExitFailed;
   }
   print_changes(in_path, result);
+  // Left out: the unusable rows, and (data files) the records no query reaches.
   print_error(formatted("pevro-data: wrote %s: %zu records from %llu %s of a %s (%zu left out) in %.2f s\n",
                         out_path->c_str(), result.ranges.size(), static_cast<unsigned long long>(result.used),
-                        rows_called.c_str(), std::string(format->shown_as).c_str(), result.problems.size(),
-                        seconds_since(start)));
+                        rows_called.c_str(), std::string(format->shown_as).c_str(),
+                        static_cast<std::size_t>(result.rows - result.used), seconds_since(start)));
   return kExitOk;
 }
 
