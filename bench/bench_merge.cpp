@@ -20,6 +20,8 @@
 #include "datafile/range_writer.h"
 #include "import/formats.h"
 #include "merge_inputs.h"
+#include "output_file.h"
+#include "string_source.h"
 
 namespace pevro::bench {
 namespace {
@@ -41,8 +43,9 @@ void count_peak_memory(benchmark::State& state) {
   state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-tools::ImportResult read_as(std::string_view format, std::string_view bytes) {
-  tools::Result<tools::ImportResult> read = tools::import_format_named(format)->read(bytes, {});
+tools::ImportResult read_as(std::string_view format, const std::string& bytes) {
+  tools::BytesInput input(bytes);
+  tools::Result<tools::ImportResult> read = tools::import_format_named(format)->read(input, {});
   if (!read) throw std::runtime_error(read.failure().message);
   return std::move(*read);
 }
@@ -59,7 +62,8 @@ void BM_MergePhoneDatOverDefault(benchmark::State& state) {
     const tools::ImportResult ours = read_as("data", default_set());
     const tools::ImportResult* sources[] = {&mine, &ours};
     const tools::MergedData merged = tools::merge_sources(sources, {});
-    if (!tools::write_data_output("/dev/null", merged.ranges, merged.regions)) state.SkipWithError("write failed");
+    OutputFile out("/dev/null");
+    if (!tools::write_data_file(out, merged.ranges, merged.regions)) state.SkipWithError("write failed");
     records = merged.ranges.size();
   }
   state.counters["records_out"] = static_cast<double>(records);
@@ -73,8 +77,10 @@ void BM_DiffDataFiles(benchmark::State& state) {
   std::size_t changes = 0;
   std::size_t csv_bytes = 0;
   for (auto _ : state) {
-    const tools::ImportResult old_set = tools::shown_answers(*tools::read_data_file_answers(old_file));
-    const tools::ImportResult new_set = tools::shown_answers(*tools::read_data_file_answers(new_file));
+    StringSource old_source(old_file);
+    StringSource new_source(new_file);
+    const tools::ImportResult old_set = tools::shown_answers(*tools::read_data_file_answers(old_source));
+    const tools::ImportResult new_set = tools::shown_answers(*tools::read_data_file_answers(new_source));
     const tools::AnswerDiff diff = tools::diff_answers(old_set, new_set);
     csv_bytes = tools::diff_csv(diff, old_set, new_set).size();
     changes = diff.changes.size();

@@ -14,6 +14,7 @@
 #include "datafile/range_writer.h"
 #include "import/data_file_reader.h"
 #include "import/phonedat_file.h"
+#include "string_source.h"
 
 namespace pevro::bench {
 namespace {
@@ -34,7 +35,8 @@ std::uint8_t card_code(std::string_view name) {
 }  // namespace
 
 std::string generated_phonedat(const std::string& default_set, int prefixes) {
-  const tools::Result<tools::ImportResult> read = tools::import_data_file(default_set);
+  StringSource source(default_set);
+  const tools::Result<tools::ImportResult> read = tools::import_data_file(source);
   if (!read || read->ranges.empty()) throw std::runtime_error("the default set does not read");
   const tools::ImportResult& set = *read;
 

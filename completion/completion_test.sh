@@ -78,7 +78,7 @@ cases=(
   'pevro-data diff --'                      '--csv --help'
   'pevro-data diff numbers.dat d'           'default'
   'pevro-data diff default numbers.c'       'numbers.csv'
-  'pevro-data import --encoding '           'gbk utf-8'
+  'pevro-data import --encoding '           'auto gbk utf-8'
   'pevro-data import --columns low,high,pr' 'low,high,prefix low,high,province'
   'pevro-data import -o numbers.d'          'numbers.dat'
   'pevro-data import --skip-bad numbers.c'  'numbers.csv'

@@ -12,12 +12,23 @@
 #include "check/data_check.h"
 #include "datafile/export_table.h"
 #include "fuzz_check.h"
-#include "gbk_text.h"
+#include "utf8_text.h"
 #include "memory_files.h"
 
 namespace {
 
 using namespace pevro::tools;
+
+class CsvText final : public ExportSink {
+ public:
+  explicit CsvText(std::uint64_t lines) : lines_(lines) {}
+  void write(std::string_view csv) override { text.append(csv); }
+  void note(const ExportNote& note) override { FUZZ_CHECK(note.line >= 1 && note.line <= lines_); }
+  std::string text;
+
+ private:
+  std::uint64_t lines_;
+};
 
 class Counting final : public FindingSink {
  public:
@@ -52,13 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CheckSummary summary = check_data(records, raw, sink);
   FUZZ_CHECK(summary.errors == sink.errors && summary.warnings == sink.warnings);
 
-  std::vector<ExportNote> notes;
-  const Result<ExportedTable> e = export_table(bytes, notes);
-  for (const ExportNote& note : notes) FUZZ_CHECK(note.line >= 1 && note.line <= lines);
+  // Served a few bytes at a time, so the lines export counts cross blocks.
+  pevro::testing::MemorySource source(bytes, 3);
+  CsvText csv(lines);
+  const Result<std::uint64_t> e = export_table(source, csv);
   if (e) {
-    FUZZ_CHECK(pevro::is_valid_utf8(e->csv));
-    FUZZ_CHECK(e->records == summary.records);
-    FUZZ_CHECK(static_cast<std::uint64_t>(std::count(e->csv.begin(), e->csv.end(), '\n')) >= e->records + 1);
+    FUZZ_CHECK(pevro::is_valid_utf8(csv.text));
+    FUZZ_CHECK(*e == summary.records);
+    FUZZ_CHECK(static_cast<std::uint64_t>(std::count(csv.text.begin(), csv.text.end(), '\n')) >= *e + 1);
   } else {
     FUZZ_CHECK(e.failure().line >= 1 && e.failure().line <= lines);
   }

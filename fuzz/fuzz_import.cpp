@@ -1,5 +1,7 @@
-// Any bytes as a table for pevro-data import: whatever is read is either
-// refused row by row (every data row is used or named once) or becomes
+// Any bytes as a table for pevro-data import, read as import reads a file
+// (the encoding found by itself, rows under a limit the first byte
+// chooses, so rows longer than it are met): whatever is read is either
+// refused row by row (every data row is used or counted once) or becomes
 // sorted, disjoint, merged ranges whose texts the data file's GBK holds
 // exactly, and the data file they make, exported, imports to the same ranges.
 #include <cstddef>
@@ -8,11 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/input_file.h"
 #include "datafile/export_table.h"
 #include "fuzz_check.h"
 #include "gbk_text.h"
-#include "import/input_text.h"
+#include "import/formats.h"
 #include "import/table_reader.h"
+#include "string_source.h"
 
 namespace {
 
@@ -33,6 +37,14 @@ bool four_plain_fields(const std::string& region) {
   return spaces == 3;
 }
 
+class CsvText final : public ExportSink {
+ public:
+  void write(std::string_view csv) override { text.append(csv); }
+  void note(const ExportNote&) override { ++notes; }
+  std::string text;
+  int notes = 0;
+};
+
 // The data file import would write, exported again as CSV.
 std::string exported(const ImportResult& r) {
   std::string file;
@@ -41,26 +53,30 @@ std::string exported(const ImportResult& r) {
     pevro::utf8_to_gbk(r.regions[range.region], gbk);
     file += std::to_string(range.low) + " " + std::to_string(range.high) + " " + gbk + "\r\n";
   }
-  std::vector<ExportNote> notes;
-  const Result<ExportedTable> e = export_table(file, notes);
-  FUZZ_CHECK(e.ok() && notes.empty());
-  return e->csv;
+  pevro::StringSource source(file);
+  CsvText csv;
+  const Result<std::uint64_t> e = export_table(source, csv);
+  FUZZ_CHECK(e.ok() && *e == r.ranges.size() && csv.notes == 0);
+  return csv.text;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const InputText input = decode_input(bytes, InputEncoding::kDetect);
-  if (!input.error.empty()) {
-    FUZZ_CHECK(input.read_as_gb18030 && input.error_line >= 1);
+  if (size == 0) return 0;
+  // Rows of up to 255 bytes; 0 for the usual limit.
+  const std::size_t limit = data[0] == 0 ? pevro::kMaxRowBytes : data[0];
+  BytesInput input(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), "fuzz", 7);
+  // Small blocks too, so rows and characters cross their edges.
+  const TableOptions options{.reading = {.max_row_bytes = limit, .block_bytes = 64}};
+  const Result<ImportResult> read = import_format_named("csv")->read(input, options);
+  if (!read) {
+    FUZZ_CHECK(!read.failure().message.empty());
     return 0;
   }
-  FUZZ_CHECK(pevro::is_valid_utf8(input.utf8));
-  const Result<ImportResult> read = import_table(input.utf8, std::nullopt);
-  if (!read) return 0;
   const ImportResult& r = *read;
-  FUZZ_CHECK(r.used + r.problems.size() == r.rows);
+  FUZZ_CHECK(r.used + r.unusable == r.rows);
+  FUZZ_CHECK(r.problems.size() == std::min<std::uint64_t>(r.unusable, ImportResult::kKeptProblems));
   for (std::size_t i = 1; i < r.problems.size(); ++i) FUZZ_CHECK(r.problems[i - 1].line <= r.problems[i].line);
 
   for (std::size_t i = 0; i < r.ranges.size(); ++i) {
@@ -78,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(pevro::gbk_to_utf8(gbk) == region);
   }
 
-  const Result<ImportResult> read_again = import_table(exported(r), std::nullopt);
+  const std::string text = exported(r);
+  pevro::StringSource csv(text);
+  const Result<ImportResult> read_again = import_table(csv, std::nullopt, TableReading{.block_bytes = 64});
   FUZZ_CHECK(read_again.ok());
   const ImportResult& again = *read_again;
   FUZZ_CHECK(again.problems.empty());

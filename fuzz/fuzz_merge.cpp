@@ -25,6 +25,8 @@
 #include "gbk_text.h"
 #include "import/data_file_reader.h"
 #include "import/formats.h"
+#include "import/read_ahead.h"
+#include "string_source.h"
 
 namespace {
 
@@ -94,7 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<ImportResult> sources;
   for (std::string_view b : bytes) {
-    Result<ImportResult> read = import_format_of(b).read(b, {});
+    BytesInput input{std::string(b)};
+    ReadAheadInput ahead(input);
+    Result<ImportResult> read = import_format_of(ahead).read(ahead, {});
     if (!read) return 0;
     sources.push_back(std::move(*read));  // rows with problems left out, as --skip-bad leaves them
   }
@@ -144,7 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ImportResult as_written;
   as_written.ranges = merged.ranges;
   as_written.regions = merged.regions;
-  const Result<ImportResult> read_back = import_data_file(data_file_of(merged));
+  const std::string written = data_file_of(merged);
+  pevro::StringSource written_source(written);
+  const Result<ImportResult> read_back = import_data_file(written_source);
   FUZZ_CHECK(read_back.ok() && read_back->problems.empty());
   FUZZ_CHECK(diff_answers(as_written, *read_back).equal());
   if (sources.size() == 1 && !fill) FUZZ_CHECK(diff_answers(sources[0], as_written).equal());

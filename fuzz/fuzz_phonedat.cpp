@@ -1,5 +1,7 @@
-// Any bytes as a phone.dat file: the reader never reads outside them (the
-// sanitizers watch), either refuses with a place inside the file or returns
+// Any bytes as a phone.dat file: loaded from a stream a few bytes at a time,
+// they come whole or are refused by their head as the reader refuses them;
+// the reader never reads outside them (the sanitizers watch), either
+// refuses with a place inside the file or returns
 // a sorted index of 7-digit prefixes with known card types (and has the
 // marks import's format table knows the layout by), and what it returns,
 // written out again, reads back the same.
@@ -9,11 +11,19 @@
 
 #include "fuzz_check.h"
 #include "import/phonedat_file.h"
+#include "memory_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pevro::tools;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const Result<PhoneDat, PhoneDatError> read = read_phonedat(bytes);
+  pevro::testing::MemorySource source{std::string(bytes), 5};
+  const Result<std::string, PhoneDatError> loaded = load_phonedat(source);
+  if (loaded) {
+    FUZZ_CHECK(*loaded == bytes);
+  } else {
+    FUZZ_CHECK(!read && read.failure().message == loaded.failure().message);
+  }
   if (!read) {
     FUZZ_CHECK(read.failure().byte_offset <= size);
     FUZZ_CHECK(!read.failure().message.empty());

@@ -29,8 +29,11 @@ CsvPosition CsvRecord::position(std::size_t field, std::size_t offset) const {
           utf8_length(before.substr(line_start)) + 1};
 }
 
-CsvReader::CsvReader(ByteSource& source, std::size_t block_size, CsvDialect dialect)
-    : source_(source), block_size_(std::max<std::size_t>(block_size, 16)), dialect_(dialect) {
+CsvReader::CsvReader(ByteSource& source, std::size_t block_size, CsvDialect dialect, std::size_t max_record_bytes)
+    : source_(source),
+      block_size_(std::max<std::size_t>(block_size, 16)),
+      dialect_(dialect),
+      max_record_(std::max<std::size_t>(max_record_bytes, 1)) {
   assert(dialect_.delimiter != '"' && dialect_.delimiter != '\r' && dialect_.delimiter != '\n');
 }
 
@@ -43,22 +46,24 @@ void CsvReader::read_more(std::size_t at_least) {
     buffer_.erase(0, pos_);
     pos_ = 0;
   }
+  // Room for all of it at once: growing a string fills the new room, and
+  // doing that for every read of a source that gives little at a time (a
+  // pipe) would cost more than the reads.
+  const std::size_t old = buffer_.size();
+  const std::size_t room = std::max(block_size_, at_least);
+  buffer_.resize(old + room);
   std::size_t got = 0;
-  while (!eof_ && got < at_least) {
-    const std::size_t old = buffer_.size();
-    const std::size_t want = std::max(block_size_, at_least - got);
-    buffer_.resize(old + want);
-    std::size_t n = 0;
-    try {
-      n = source_.read(buffer_.data() + old, want);
-    } catch (...) {
-      buffer_.resize(old);
-      throw;
+  try {
+    while (!eof_ && got < at_least) {
+      const std::size_t n = source_.read(buffer_.data() + old + got, room - got);
+      got += n;
+      if (n == 0) eof_ = true;
     }
-    buffer_.resize(old + n);
-    got += n;
-    if (n == 0) eof_ = true;
+  } catch (...) {
+    buffer_.resize(old + got);
+    throw;
   }
+  buffer_.resize(old + got);
   if (!started_ && (buffer_.size() >= kBom.size() || eof_)) {
     started_ = true;
     if (std::string_view(buffer_).starts_with(kBom)) pos_ = kBom.size();
@@ -68,16 +73,59 @@ void CsvReader::read_more(std::size_t at_least) {
 bool CsvReader::next(CsvRecord& record) {
   if (!started_) read_more(kBom.size());
   for (;;) {
+    if (skipping_ && !skip_to_line_end()) {
+      read_more(block_size_);
+      continue;
+    }
     if (pos_ == buffer_.size()) {
       if (eof_) return false;
       read_more(block_size_);
       continue;
     }
     if (parse(record) == Parse::kRecord) return true;
-    // The record runs past the buffered bytes: read at least as much again
-    // as it holds so far, so a huge record is parsed a bounded number of times.
-    read_more(std::max(block_size_, buffer_.size() - pos_));
+    // The record runs past the buffered bytes, all of which are its own
+    // but perhaps a CR before a line end still to come.
+    const std::size_t buffered = buffer_.size() - pos_;
+    if (buffered - 1 > max_record_) {
+      refuse_too_long(record);
+      return true;
+    }
+    // Read at least as much again as it holds so far, so a long record is
+    // parsed a bounded number of times.
+    read_more(std::max(block_size_, buffered));
   }
+}
+
+void CsvReader::refuse_too_long(CsvRecord& record) {
+  if (too_long_problem_.empty()) too_long_problem_ = too_long_row_text(max_record_);
+  record_start_ = pos_;
+  record.line = line_;
+  record.text = std::string_view(buffer_.data() + pos_, 0);
+  record.fields.assign(1, record.text);
+  record.field_starts.assign(1, 0);
+  record.problem = too_long_problem_;
+  record.too_long = true;
+  // The byte at the limit is still the record's: the skip starts there, and
+  // line breaks in quotes before it still count.
+  const std::size_t from = pos_ + max_record_;
+  line_ += static_cast<std::size_t>(std::count(buffer_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                                               buffer_.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
+  pos_ = from;
+  skipping_ = true;
+}
+
+bool CsvReader::skip_to_line_end() {
+  const char* const start = buffer_.data() + pos_;
+  const void* lf = std::memchr(start, '\n', buffer_.size() - pos_);
+  if (lf) {
+    pos_ += static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1;
+    ++line_;
+    skipping_ = false;
+  } else {
+    pos_ = buffer_.size();  // dropped by the next read
+    skipping_ = !eof_;
+  }
+  return !skipping_;
 }
 
 void CsvReader::reread_after_first_line(const CsvRecord& record) {
@@ -91,13 +139,14 @@ void CsvReader::reread_after_first_line(const CsvRecord& record) {
 
 std::string_view CsvReader::plain_lines(std::size_t& first_line) {
   if (!started_) read_more(kBom.size());
+  first_line = line_;
+  if (skipping_) return {};  // next() passes over the rest first
   if (pos_ == buffer_.size() && !eof_) read_more(block_size_);
   const char* const start = buffer_.data() + pos_;
   const std::size_t left = buffer_.size() - pos_;
   const void* quote = dialect_.quotes ? std::memchr(start, '"', left) : nullptr;
   const std::size_t plain = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - start) : left;
   const void* last_lf = ::memrchr(start, '\n', plain);
-  first_line = line_;
   if (!last_lf) return {};
   return {start, static_cast<std::size_t>(static_cast<const char*>(last_lf) - start) + 1};
 }
@@ -108,6 +157,7 @@ CsvReader::Parse CsvReader::parse(CsvRecord& record) {
   spans_.clear();
   scratch_.clear();
   record.problem = {};
+  record.too_long = false;
   std::size_t i = pos_;
   bool quoted = false;  // only a quoted field can hold a line break
   std::size_t content_end = pos_;
@@ -205,6 +255,12 @@ CsvReader::Parse CsvReader::parse(CsvRecord& record) {
     content_end = i;
     if (i < text.size()) i += text[i] == '\r' ? 2 : 1;  // CR LF (checked above) or LF
     break;
+  }
+  if (content_end - pos_ > max_record_) {
+    // Whole in the buffer, but refused as the same record read in smaller
+    // blocks would be.
+    refuse_too_long(record);
+    return Parse::kRecord;
   }
 
   record_start_ = pos_;

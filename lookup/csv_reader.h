@@ -11,6 +11,12 @@
 // Made for both front ends: pevro-lookup --csv reads standard input a
 // block at a time; a reader of a whole table, as pevro-data import is,
 // names a problem by the line and column of the field it lies in.
+//
+// Memory stays bounded whatever the input: a record longer than the limit
+// (kMaxRowBytes unless told otherwise) is given as one record with a
+// problem that names the limit, one empty field and no text; its bytes are
+// passed over to the first line end at or after the limit, and the next
+// record starts after it.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +25,7 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "input_limits.h"
 
 namespace pevro {
 
@@ -54,6 +61,8 @@ struct CsvRecord {
   // Empty for a well-formed record; otherwise why it is not, and the fields
   // hold the reader's best reading of it.
   std::string_view problem;
+  // Set when the problem is the record's length: it has no text then.
+  bool too_long = false;
 
   // Whether the field was quoted: its spaces are its own, not padding.
   bool quoted(std::size_t field) const {
@@ -68,11 +77,15 @@ struct CsvRecord {
 
 class CsvReader {
  public:
-  explicit CsvReader(ByteSource& source, std::size_t block_size = 1 << 20, CsvDialect dialect = {});
+  explicit CsvReader(ByteSource& source, std::size_t block_size = 1 << 20, CsvDialect dialect = {},
+                     std::size_t max_record_bytes = kMaxRowBytes);
 
   // False at the end of the input. A final line end adds no record; an empty
   // line is a record with one empty field. Throws what the source throws.
   bool next(CsvRecord& record);
+
+  // The longest record read whole: its bytes without its line end.
+  std::size_t max_record_bytes() const { return max_record_; }
 
   // Right after next() gave a record with a problem that spans lines (a
   // stray quote opens a field that swallows the lines after it, up to the
@@ -87,7 +100,9 @@ class CsvReader {
   // or runs past the buffer, or the input has ended), and next() then reads.
   // Each such line is one record: its fields split at every delimiter, a CR
   // right before the LF not part of it. `first_line` is the first one's
-  // line number. Batches take their rows this way, a block at a time.
+  // line number. Batches take their rows this way, a block at a time; a
+  // line longer than max_record_bytes() may be among them, and the caller
+  // refuses it as next() would.
   std::string_view plain_lines(std::size_t& first_line);
   // Passes over the first `lines` lines, `bytes` bytes, of plain_lines().
   void consume_plain_lines(std::size_t bytes, std::size_t lines) {
@@ -107,6 +122,12 @@ class CsvReader {
   enum class Parse { kRecord, kNeedMore };
 
   Parse parse(CsvRecord& record);
+  // Gives the record at pos_, whose bytes run past the limit, as a refused
+  // one, and starts passing over the rest of it.
+  void refuse_too_long(CsvRecord& record);
+  // Passes over bytes up to and with the next LF; false while the buffer
+  // ends first.
+  bool skip_to_line_end();
   // Reads at least `at_least` more bytes unless the input ends first.
   void read_more(std::size_t at_least);
   // The first delimiter or LF at or after `from`, or npos.
@@ -121,6 +142,9 @@ class CsvReader {
   bool started_ = false;
   std::size_t line_ = 1;
   std::size_t record_start_ = 0;  // the last record's offset in the buffer
+  std::size_t max_record_;
+  bool skipping_ = false;  // passing over the rest of a record too long to read
+  std::string too_long_problem_;
   std::string scratch_;  // fields whose doubled quotes had to be undone
   std::vector<FieldSpan> spans_;
 };

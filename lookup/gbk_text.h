@@ -23,11 +23,6 @@
 #include <string>
 #include <string_view>
 
-// The other side of the codec. The toolkit still reaches UTF-8's helpers
-// through this header; once it includes utf8_text.h itself, this include
-// can go.
-#include "utf8_text.h"
-
 namespace pevro {
 
 // Decodes region text to UTF-8. A byte sequence that does not decode

@@ -37,6 +37,11 @@ class OutputFailure : public std::runtime_error {
   int errno_;
 };
 
+// True when both paths name one existing file (through links or other
+// spellings too): an output that names a program's input would replace
+// what is still to be read, so each program refuses it before any work.
+bool same_file(const std::string& a, const std::string& b);
+
 class OutputFile {
  public:
   enum class Kind {

@@ -12,10 +12,14 @@
 namespace pevro {
 
 int finish_standard_output(std::string_view program, int status, int failed_status) {
+  // std::cout synced with stdio flushes stdout itself: a failure there is
+  // the one with the reason, and leaves nothing for the fflush after it.
+  errno = 0;
   std::cout.flush();
+  int err = std::cout.fail() ? errno : 0;
   errno = 0;
   const bool flush_failed = std::fflush(stdout) != 0;
-  int err = flush_failed ? errno : 0;
+  if (flush_failed && err == 0) err = errno;
   // A write that failed earlier leaves its mark on the stream, not in errno.
   const bool failed = flush_failed || std::ferror(stdout) || std::cout.fail();
   errno = 0;

@@ -110,6 +110,49 @@ TEST(CsvReaderTest, RecordsWhateverTheBlockSizeAndDelimiter) {
   }
 }
 
+// A record longer than the limit is one refused record, however the input
+// is cut into blocks; its bytes are passed over to the first line end at
+// or after the limit, line breaks in quotes before it still counted.
+TEST(CsvReaderTest, RecordsPastTheLimitAreRefusedAndPassedOver) {
+  constexpr std::size_t kLimit = 8;
+  struct Case {
+    std::string csv;
+    std::vector<Record> records;  // `malformed`: refused as too long
+  };
+  const Case cases[] = {
+      {"12345678\nabc\n", {{{"12345678"}, 1}, {{"abc"}, 2}}},                // exactly the limit
+      {"12345678\r\nabc", {{{"12345678"}, 1}, {{"abc"}, 2}}},                // CR LF is no part of it
+      {"123456789\nabc\n", {{{""}, 1, true}, {{"abc"}, 2}}},
+      {"a,b,c,d,e\r\n\"x\"", {{{""}, 1, true}, {{"x"}, 2}}},
+      {"\"a\nbcdefghij\"\nnext\n", {{{""}, 1, true}, {{"next"}, 3}}},       // the quoted LF still counts
+      {"\"12345\n7890\nabc\"\nnext", {{{""}, 1, true}, {{"abc\""}, 3}, {{"next"}, 4}}},
+      {std::string(100000, 'x'), {{{""}, 1, true}}},                        // no line end at all
+      {std::string(100000, '\0') + "\n1,2\n", {{{""}, 1, true}, {{"1", "2"}, 2}}},
+  };
+  for (const std::size_t block : {1, 3, 16, 1 << 20}) {
+    for (const Case& c : cases) {
+      testing::MemorySource source(c.csv, block);
+      CsvReader reader(source, block, {}, kLimit);
+      CsvRecord record;
+      std::vector<Record> got;
+      while (reader.next(record)) {
+        got.push_back({{record.fields.begin(), record.fields.end()}, record.line, record.too_long});
+        if (record.too_long) {
+          EXPECT_EQ(record.problem, "longer than 8 bytes, the limit of a row; passed over to the next line end");
+          EXPECT_TRUE(record.text.empty());
+        }
+      }
+      const std::string where = c.csv.substr(0, 40) + " block " + std::to_string(block);
+      ASSERT_EQ(got.size(), c.records.size()) << where;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].fields, c.records[i].fields) << where;
+        EXPECT_EQ(got[i].line, c.records[i].line) << where;
+        EXPECT_EQ(got[i].malformed, c.records[i].malformed) << where;
+      }
+    }
+  }
+}
+
 // The leniencies a hand-made table needs: TSV whose quotes are text, and
 // spaces around quoted fields.
 TEST(CsvReaderTest, DialectsForHandMadeTables) {
@@ -182,26 +225,28 @@ TEST(CsvReaderTest, FieldPositionsByLineAndColumn) {
     CsvReader reader(source, block);
     CsvRecord header, row;
     ASSERT_TRUE(reader.next(header));
+    // A record is valid until the next call: its positions are taken first.
+    const CsvPosition after_bom = header.position(1, 0);
+    EXPECT_EQ(after_bom.line, 1u);
+    EXPECT_EQ(after_bom.column, 4u) << "the BOM is not a column; block " << block;
     ASSERT_TRUE(reader.next(row));
     ASSERT_EQ(row.fields.size(), 4u);
     ASSERT_EQ(row.fields[2], "北\"京");
     EXPECT_FALSE(row.quoted(0));
     EXPECT_TRUE(row.quoted(1));
     struct Case {
-      const CsvRecord* record;
       std::size_t field;
       std::size_t offset;
       std::size_t line, column;
     };
     const Case cases[] = {
-        {&header, 1, 0, 1, 4},  // the BOM is not a column
-        {&row, 0, 0, 2, 1},     {&row, 1, 0, 2, 4},
-        {&row, 1, 4, 3, 1},     // "lines", after the line break
-        {&row, 2, 0, 3, 9},     {&row, 2, 4, 3, 12},  // 京, after 北 and the doubled quote
-        {&row, 3, 0, 3, 15},
+        {0, 0, 2, 1},  {1, 0, 2, 4},
+        {1, 4, 3, 1},  // "lines", after the line break
+        {2, 0, 3, 9},  {2, 4, 3, 12},  // 京, after 北 and the doubled quote
+        {3, 0, 3, 15},
     };
     for (const Case& c : cases) {
-      const CsvPosition p = c.record->position(c.field, c.offset);
+      const CsvPosition p = row.position(c.field, c.offset);
       EXPECT_EQ(p.line, c.line) << "field " << c.field << " offset " << c.offset << " block " << block;
       EXPECT_EQ(p.column, c.column) << "field " << c.field << " offset " << c.offset << " block " << block;
     }

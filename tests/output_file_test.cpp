@@ -186,9 +186,10 @@ TEST(StandardOutput, AFailedWriteIsAMessageAndAFailingStatus) {
 
   const auto [full_status, full_err] = finish_in_child("/dev/full", write_some);
   EXPECT_EQ(full_status, 1);
-  // The reason is known when the failure comes at the final flush ("Disk
-  // full."), not when an earlier line's write failed.
-  EXPECT_TRUE(full_err.starts_with("prog: cannot write to standard output: ")) << full_err;
+  // The reason is known when the failure comes at the final flush, even
+  // where std::cout's flush meets it first; not when an earlier line's
+  // write failed.
+  EXPECT_EQ(full_err, "prog: cannot write to standard output: Disk full.\n");
 
   EXPECT_EQ(finish_in_child("", write_some).first, 1);
   EXPECT_EQ(finish_in_child("", write_nothing), std::make_pair(0, std::string()));

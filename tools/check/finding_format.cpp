@@ -1,6 +1,6 @@
 #include "check/finding_format.h"
 
-#include "gbk_text.h"
+#include "utf8_text.h"
 #include "json_writer.h"
 
 namespace pevro::tools {

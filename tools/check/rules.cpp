@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "dataset/province_names.h"
 #include "gbk_text.h"
+#include "utf8_text.h"
 #include "io_failure.h"
 #include "messages.h"
 #include "region_fields.h"

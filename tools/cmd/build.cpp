@@ -17,6 +17,7 @@
 #include "dataset/default_data.h"
 #include "dataset/phone_library.h"
 #include "dataset/segment_table.h"
+#include "output_file.h"
 
 namespace pevro::tools {
 namespace {
@@ -26,8 +27,8 @@ int run_build(const Arguments& arguments);
 const Command kBuildCommand{
     "build",
     "pevro-data build [-o FILE] [--segments TABLE]",
-    "writes the default data set: Chinese mobile prefixes with libphonenumber's\n"
-    "        place descriptions and the segment table's card types",
+    "writes the default data set: Chinese mobile prefixes with\n"
+    "libphonenumber's places and the segment table's card types",
     "Writes a data file of every 7-digit mobile prefix the segment table lists,\n"
     "with libphonenumber's place for it where the library has one; elsewhere the\n"
     "record carries the card type alone, with \"未知\" as province, city and area\n"
@@ -51,6 +52,13 @@ int run_build(const Arguments& arguments) {
   const std::string out_path = args->value("-o", "--output").value_or("pevro.dat");
   const std::string segments_path = args->value("--segments").value_or(default_segment_table());
 
+  // Opened first: an output that cannot be written is said before the work.
+  std::optional<OutputFile> out;
+  try {
+    out.emplace(out_path);
+  } catch (const OutputFailure& failure) {
+    return output_failed(from_output_failure(failure));
+  }
   const auto start = std::chrono::steady_clock::now();
   // Read here rather than by the table's parser, so a failure shows the
   // operating system's reason as every other message does.
@@ -69,10 +77,8 @@ int run_build(const Arguments& arguments) {
   AreaCodeTable area_codes = AreaCodeTable::build(library);
   DefaultData data = make_default_data(
       [&library](std::int32_t prefix) { return library.describe_mobile_prefix(prefix); }, area_codes, segments);
-  if (Result<void> written = write_data_file(out_path, data.ranges, data.regions); !written) {
-    print_message(describe(written.failure()));
-    return kExitFailed;
-  }
+  if (Result<void> written = write_data_file(*out, data.ranges, data.regions); !written)
+    return output_failed(written.failure());
 
   const double total = kLastMobilePrefix - kFirstMobilePrefix + 1;
   print_error(formatted(

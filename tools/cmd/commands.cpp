@@ -1,9 +1,29 @@
 #include "cmd/commands.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
 #include "cmd/console.h"
 
 namespace pevro::tools {
 namespace {
+
+// What every command shares: files, limits, exit status.
+constexpr std::string_view kCommonText =
+    "import, merge, diff and export read their inputs as a stream: a file, \"-\"\n"
+    "for standard input, or a FIFO (a folder or device is refused by what it\n"
+    "is); check and stats read a regular file. -o - is standard output; -o\n"
+    "FILE replaces a regular file whole or not at all, keeping its mode,\n"
+    "replaces the file a symbolic link names, writes into a device or FIFO,\n"
+    "and refuses a folder before any work.\n"
+    "\n"
+    "Exit status: 0 done, 1 failed (nothing written; for check, findings), 2 a\n"
+    "command line that cannot be used (for check and stats, also a data file\n"
+    "that cannot be opened). Output that cannot be written (a full disk, a\n"
+    "closed standard output) fails with the reason. A reader that goes away\n"
+    "(| head -1) is no failure: the output stops quietly, and the status is\n"
+    "what the command found (0, or for check its findings).\n";
 
 const Command* const kCommands[] = {&kBuildCommand, &kImportCommand, &kMergeCommand, &kDiffCommand,
                                     &kExportCommand, &kCheckCommand,  &kStatsCommand};
@@ -19,23 +39,37 @@ const Command* command_named(std::string_view name) {
 }
 
 std::string overview() {
-  std::string text = "usage: ";
-  bool first = true;
+  // help2man makes the usage lines the manual page's synopsis, and the
+  // indented command table a list.
+  std::string text;
+  for (const Command* c : kCommands) text += (text.empty() ? "Usage: " : "  or:  ") + std::string(c->synopsis) + "\n";
+  text += "  or:  pevro-data --version\n\nCommands:\n";
+  constexpr std::size_t kSummaryColumn = 10;
   for (const Command* c : kCommands) {
-    text += (first ? "" : "       ") + std::string(c->synopsis) + "\n";
-    first = false;
+    const std::string name = c->name;
+    text += "  " + name + std::string(kSummaryColumn - 2 - std::min(name.size(), kSummaryColumn - 3), ' ');
+    // A summary's later lines line up under its first.
+    std::string_view summary = c->summary;
+    for (std::size_t lf; (lf = summary.find('\n')) != std::string_view::npos;) {
+      text.append(summary.substr(0, lf)).append("\n").append(kSummaryColumn, ' ');
+      summary.remove_prefix(lf + 1);
+      while (summary.starts_with(' ')) summary.remove_prefix(1);
+    }
+    text.append(summary).append("\n");
   }
-  text += "       pevro-data --version\n\n";
-  for (const Command* c : kCommands) {
-    std::string name = c->name;
-    text += name + std::string(8 - name.size(), ' ') + c->summary + "\n";
-  }
-  text += "\n'pevro-data COMMAND --help' tells more about each.\n";
+  text += "\n" + std::string(kCommonText) + "\n'pevro-data COMMAND --help' tells more about each.\n";
   return text;
 }
 
 std::string command_help(const Command& command) {
-  return "usage: " + std::string(command.synopsis) + "\n\n" + command.details;
+  return "Usage: " + std::string(command.synopsis) + "\n\n" + command.details;
+}
+
+int output_failed(const Failure& failure) {
+  // The toolkit's I/O codes keep an errno outside their table as it is.
+  if (failure.code == EPIPE) return kExitOk;
+  print_message(describe(failure));
+  return kExitFailed;
 }
 
 int usage_error(const std::string& message) {

@@ -4,9 +4,25 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "cmd/command.h"
+#include "standard_output.h"
+
 namespace pevro::tools {
 
-void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+namespace {
+
+// The reason of the first write to standard output that failed. The stream
+// keeps only that one failed, and drops what it could not write, so the
+// flush at the end would no longer know why.
+int first_write_error = 0;
+
+}  // namespace
+
+void print(std::string_view text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && first_write_error == 0)
+    first_write_error = errno != 0 ? errno : EIO;
+}
 
 void print_error(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
@@ -17,8 +33,20 @@ void print_message(std::string_view message) {
 }
 
 Result<void> flush_output() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return system_failure("cannot write standard output", errno);
+  errno = 0;
+  if (std::fflush(stdout) != 0 && first_write_error == 0) first_write_error = errno != 0 ? errno : EIO;
+  if (first_write_error != 0) return system_failure("cannot write to standard output", first_write_error);
   return {};
+}
+
+int finish_output(int status) {
+  const int failed_before = first_write_error;
+  if (failed_before != 0) std::clearerr(stdout);  // said below, with its reason
+  const int finished = finish_standard_output("pevro-data", status, kExitFailed);
+  // A reader that went away (| head -1) has what it wanted.
+  if (failed_before == 0 || failed_before == EPIPE) return finished;
+  print_message(describe(system_failure("cannot write to standard output", failed_before)));
+  return kExitFailed;
 }
 
 std::string formatted(const char* format, ...) {

@@ -20,6 +20,17 @@ void print_message(std::string_view message);
 // Standard output written out, or why it could not be.
 Result<void> flush_output();
 
+// Flushes and closes standard output on the way out of the program, as GNU
+// tools do (lookup/standard_output.h): a write that failed, now or earlier
+// in the run, is a message with its reason and a failing status, except
+// for a reader that went away. Returns the status to exit with.
+int finish_output(int status);
+
+// The exit status for an output that could not be written, after saying
+// why: failed, except for a reader that went away (a closed pipe, as with
+// `| head -1`), which has what it wanted and is no failure. In commands.cpp.
+int output_failed(const Failure& failure);
+
 // printf's formatting into a string, for reports whose numbers are laid out
 // with a fixed number of decimals.
 [[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...);

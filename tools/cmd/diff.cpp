@@ -51,7 +51,7 @@ namespace {
 
 // What the file answers, or why it cannot be compared (printed here).
 std::optional<ImportResult> answers_of(const std::string& name) {
-  Result<SourceFile> file = read_source(name, nullptr);
+  Result<SourceFile> file = open_source(name, nullptr);
   if (!file) {
     print_message(describe(file.failure()));
     return std::nullopt;
@@ -61,21 +61,21 @@ std::optional<ImportResult> answers_of(const std::string& name) {
     return describe(failure);
   };
   if (file->format->name == "data") {
-    Result<DataFileAnswers> answers = read_data_file_answers(file->bytes);
+    Result<DataFileAnswers> answers = read_data_file_answers(*file->ahead);
     if (!answers) {
       print_message(placed(answers.failure()));
       return std::nullopt;
     }
     return shown_answers(*answers);
   }
-  Result<ImportResult> rows = file->format->read(file->bytes, TableOptions{});
+  Result<ImportResult> rows = file->format->read(*file->ahead, TableOptions{});
   if (!rows) {
     print_message(placed(rows.failure()));
     return std::nullopt;
   }
-  if (!rows->problems.empty()) {
+  if (rows->unusable != 0) {
     for (const Failure& problem : rows->problems) print_error(placed(problem) + "\n");
-    print_message(file->shown + ": " + std::to_string(rows->problems.size()) + " unusable " +
+    print_message(file->shown + ": " + std::to_string(rows->unusable) + " unusable " +
                   std::string(file->format->rows_called) + " (import --skip-bad leaves them out)");
     return std::nullopt;
   }

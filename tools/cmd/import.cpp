@@ -1,6 +1,7 @@
-// pevro-data import: a CSV or TSV of prefixes, or a phone.dat file, into a
-// data file.
+// pevro-data import: a CSV or TSV of prefixes, a phone.dat file or a data
+// file, into a data file.
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,10 +9,13 @@
 #include "cmd/commands.h"
 #include "cmd/console.h"
 #include "cmd/options.h"
-#include "common/files.h"
+#include "common/input_file.h"
 #include "datafile/range_writer.h"
 #include "import/change_notes.h"
 #include "import/formats.h"
+#include "input_encoding.h"
+#include "io_failure.h"
+#include "output_file.h"
 
 namespace pevro::tools {
 namespace {
@@ -24,9 +28,10 @@ const std::string kImportDetails =
     "Reads a CSV (or TSV, when the first row holds a tab) with one prefix or one\n"
     "range of prefixes per row, a phone.dat file or a data file, and writes a data\n"
     "file, sorted by prefix, with neighbouring prefixes of equal text merged into\n"
-    "one range. INPUT \"-\" is standard input.\n"
+    "one range. INPUT \"-\" is standard input. A CSV field in double quotes may\n"
+    "hold commas, doubled quotes and line breaks.\n"
     "\n"
-    "The format is known by the file's bytes, the first of these that fits:\n" +
+    "The format is known by the file's first bytes, the first of these that fits:\n" +
     import_formats_help() +
     "\n"
     "A CSV's first row is a header when it names columns: prefix/号段/前缀, or\n"
@@ -36,41 +41,42 @@ const std::string kImportDetails =
     "are written by name, its empty fields as 未知. A data file is read as a\n"
     "query reads it: the first record that covers a prefix gives its text.\n"
     "\n"
-    "  -o, --output FILE  the data file to write; never the input itself\n"
+    "  -o, --output FILE  the data file to write (\"-\": standard output); never\n"
+    "                     the input itself\n"
     "  --format FMT       read INPUT as FMT, one of " + import_format_names() + ",\n"
-    "                     whatever its bytes look like\n"
-    "  --columns ORDER    the column order, e.g. low,high,province,city,area_code,card_type\n"
-    "                     (\"_\" skips a column; CSV only)\n"
-    "  --encoding ENC     utf-8 or gbk (read as GB18030); by default UTF-8, and\n"
-    "                     GB18030 when the input is not valid UTF-8 (CSV only)\n"
+    "                     whatever its bytes look like (--columns and --encoding\n"
+    "                     are for tables only)\n"
+    "  --columns ORDER    the columns in order, by the names above with commas\n"
+    "                     between them (\"_\" skips a column)\n"
+    "  --encoding ENC     auto (the default): UTF-8, and GB18030 when the\n"
+    "                     input is not valid UTF-8; utf-8; or gbk (read as\n"
+    "                     GB18030)\n"
     "  --skip-bad         leave unusable rows out instead of writing nothing\n"
     "\n"
     "Refused, with line and column: a prefix that is not 7 digits, a text the\n"
     "data file's GBK cannot hold, an area code other than 未知 or 0 and two or\n"
     "three digits (\"020-\", or \"10\", which lost its zero), an empty field or one\n"
-    "with a space, a prefix given again with other fields. A UTF-8 BOM is\n"
-    "dropped. Provinces written with their suffix (北京市, 广西壮族自治区) are\n"
-    "written in the short form, card types written short (移动, 联通, 电信, 广电,\n"
-    "移动虚拟 ...) in full (中国移动, 中国移动虚拟运营商), and both are counted in\n"
-    "the summary, so what import writes passes check --strict.\n"
+    "with a space, a prefix given again with other fields, a row longer than\n"
+    "1 MiB (read past to its line end). Spaces around a field are dropped\n"
+    "unless it is quoted. A UTF-8 BOM is dropped. Provinces written with their\n"
+    "suffix (北京市, 广西壮族自治区) are written in the short form, card types\n"
+    "written short (移动, 联通, 电信, 广电, 移动虚拟 ...) in full (中国移动,\n"
+    "中国移动虚拟运营商), and both are counted in the summary, so what import\n"
+    "writes passes check --strict. Input that turns out not to be UTF-8 after\n"
+    "lines that were is read again whole as GB18030; standard input from a\n"
+    "pipe cannot be, and is refused: give --encoding.\n"
     "Exit status 1 when nothing was written.\n";
 
 const Command kImportCommand{
     "import",
     "pevro-data import [--skip-bad] [--columns ORDER] [--encoding ENC] [--format FMT] -o FILE INPUT",
-    "turns a CSV or TSV of prefixes or prefix ranges, a phone.dat file or a data\n"
-    "        file into a data file",
+    "turns a CSV or TSV of prefixes or prefix ranges, a phone.dat\n"
+    "file or a data file into a data file",
     kImportDetails.c_str(),
     run_import,
 };
 
 namespace {
-
-std::optional<InputEncoding> encoding_named(const std::string& name) {
-  if (name == "utf-8" || name == "utf8" || name == "UTF-8") return InputEncoding::kUtf8;
-  if (name == "gbk" || name == "GBK" || name == "gb18030" || name == "GB18030") return InputEncoding::kGbk;
-  return std::nullopt;
-}
 
 // The file's failure with its name in front, as the user reads it.
 std::string placed_in(const std::string& in_path, Failure failure) {
@@ -78,31 +84,29 @@ std::string placed_in(const std::string& in_path, Failure failure) {
   return describe(failure);
 }
 
-// Which format a file that could not be read was taken for, and how to
-// read it as another: a damaged phone.dat misses the marks and is read as
-// CSV, which then fails on its binary bytes.
-std::string format_hint(const ImportFormat& format, std::string_view bytes) {
-  std::string hint = "read as a " + std::string(format.shown_as) + " by its bytes; --format " +
-                     import_format_names() + " reads it as another";
-  if (format.takes_table_options && bytes.find('\0') != std::string_view::npos)
-    hint += " (it holds NUL bytes, as binary files do: --format phonedat says what keeps it from reading as a "
-            "phone.dat file)";
-  return hint;
-}
-
 void print_problems(const std::string& in_path, const ImportResult& result) {
-  // Enough to fix a file by; a file that is wrong throughout needs no more.
-  constexpr std::size_t kShown = 1000;
-  for (std::size_t i = 0; i < result.problems.size() && i < kShown; ++i)
-    print_error(placed_in(in_path, result.problems[i]) + "\n");
-  if (result.problems.size() > kShown)
-    print_message("... and " + std::to_string(result.problems.size() - kShown) + " more unusable rows");
+  // The first thousand are kept: enough to fix a file by; a file that is
+  // wrong throughout needs no more.
+  for (const Failure& problem : result.problems) print_error(placed_in(in_path, problem) + "\n");
+  if (result.unusable > result.problems.size())
+    print_message("... and " + std::to_string(result.unusable - result.problems.size()) + " more unusable rows");
 }
 
 // What import did to the text beyond copying it, so that no change goes
 // unsaid.
 void print_changes(const std::string& in_path, const ImportResult& result) {
   for (const std::string& note : change_notes(in_path, result)) print_message(note);
+}
+
+// Which format a file that could not be read was taken for, and how to
+// read it as another: a damaged phone.dat misses the marks and is read as
+// CSV, which then fails on its binary bytes.
+std::string format_hint(const ImportFormat& format) {
+  std::string hint = "read as a " + std::string(format.shown_as) + " by its first bytes; --format " +
+                     import_format_names() + " reads it as another";
+  if (format.takes_table_options)
+    hint += " (a phone.dat too damaged to be known by its head: --format phonedat says what is wrong)";
+  return hint;
 }
 
 int run_import(const Arguments& arguments) {
@@ -120,8 +124,8 @@ int run_import(const Arguments& arguments) {
     table.order = std::move(*order);
   }
   if (std::optional<std::string> name = args->value("--encoding")) {
-    std::optional<InputEncoding> named = encoding_named(*name);
-    if (!named) return usage_error("unknown encoding \"" + *name + "\" (use utf-8 or gbk)");
+    std::optional<InputEncoding> named = parse_input_encoding(*name);
+    if (!named) return usage_error("unknown encoding \"" + *name + "\" (use auto, utf-8 or gbk)");
     table.encoding = *named;
   }
 
@@ -134,34 +138,47 @@ int run_import(const Arguments& arguments) {
   }
 
   const std::string& in_path = args->positional()[0];
-  if (in_path != "-" && same_file(in_path, *out_path))
+  if (in_path != "-" && *out_path != "-" && same_file(in_path, *out_path))
     return usage_error("-o " + *out_path + " names the input file; write the data file elsewhere");
+  // Opened first: an output that cannot be written is said before the work.
+  std::optional<OutputFile> out;
+  try {
+    out.emplace(*out_path);
+  } catch (const OutputFailure& failure) {
+    return output_failed(from_output_failure(failure));
+  }
 
   const auto start = std::chrono::steady_clock::now();
-  const Result<std::string> bytes = read_whole_file(in_path);
-  if (!bytes) {
-    print_message(describe(bytes.failure()));
+  Result<std::unique_ptr<Input>> input = open_input(in_path);
+  if (!input) {
+    print_message(describe(input.failure()));
     return kExitFailed;
   }
+  ReadAheadInput ahead(**input);
   const bool guessed = format == nullptr;
   if (guessed) {
-    format = &import_format_of(*bytes);
+    try {
+      format = &import_format_of(ahead);
+    } catch (const IoFailure& failure) {
+      print_error(placed_in(in_path, read_failure(failure)) + "; nothing written\n");
+      return kExitFailed;
+    }
     if (!format->takes_table_options && (table.order || args->has("--encoding")))
       return usage_error(in_path + " reads as a " + std::string(format->shown_as) +
                          "; --columns and --encoding are for CSV input (--format csv reads it as CSV)");
   }
-  const Result<ImportResult> read = format->read(*bytes, table);
+  const Result<ImportResult> read = format->read(ahead, table);
   if (!read) {
     print_error(placed_in(in_path, read.failure()) + "; nothing written\n");
-    if (guessed) print_message(format_hint(*format, *bytes));
+    if (guessed) print_message(format_hint(*format));
     return kExitFailed;
   }
   const ImportResult& result = *read;
   print_problems(in_path, result);
 
   const std::string rows_called(format->rows_called);
-  if (!result.problems.empty() && !skip_bad) {
-    print_message(in_path + ": " + std::to_string(result.problems.size()) + " of " + std::to_string(result.rows) +
+  if (result.unusable != 0 && !skip_bad) {
+    print_message(in_path + ": " + std::to_string(result.unusable) + " of " + std::to_string(result.rows) +
                   " " + rows_called + " are unusable; nothing written (--skip-bad leaves them out)");
     return kExitFailed;
   }
@@ -169,16 +186,14 @@ int run_import(const Arguments& arguments) {
     print_message("no usable rows in " + in_path + "; nothing written");
     return kExitFailed;
   }
-  if (Result<void> written = write_data_file(*out_path, result.ranges, result.regions); !written) {
-    print_message(describe(written.failure()));
-    return kExitFailed;
-  }
+  if (Result<void> written = write_data_file(*out, result.ranges, result.regions); !written)
+    return output_failed(written.failure());
   print_changes(in_path, result);
   // Left out: the unusable rows, and (data files) the records no query reaches.
-  print_error(formatted("pevro-data: wrote %s: %zu records from %llu %s of a %s (%zu left out) in %.2f s\n",
+  print_error(formatted("pevro-data: wrote %s: %zu records from %llu %s of a %s (%llu left out) in %.2f s\n",
                         out_path->c_str(), result.ranges.size(), static_cast<unsigned long long>(result.used),
                         rows_called.c_str(), std::string(format->shown_as).c_str(),
-                        static_cast<std::size_t>(result.rows - result.used), seconds_since(start)));
+                        static_cast<unsigned long long>(result.rows - result.used), seconds_since(start)));
   return kExitOk;
 }
 

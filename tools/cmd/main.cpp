@@ -1,6 +1,7 @@
 // pevro-data: builds, imports, exports, checks and summarises range data files.
 // One subcommand a file in cmd/, each with its help; this only dispatches.
 #include <algorithm>
+#include <csignal>
 #include <exception>
 #include <string>
 
@@ -18,9 +19,7 @@ bool asks_for_help(const Arguments& args) {
   return std::find(args.begin(), end, "--help") != end || std::find(args.begin(), end, "-h") != end;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc < 2) return usage_error("missing command");
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
@@ -45,4 +44,14 @@ int main(int argc, char** argv) {
     print_message(e.what());
     return kExitFailed;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed pipe shows up as EPIPE from a write, where the reader's going
+  // away ends the run quietly and successfully, as with grep.
+  std::signal(SIGPIPE, SIG_IGN);
+  // Every write checked: a report cut short by a full disk is a failure.
+  return finish_output(run(argc, argv));
 }

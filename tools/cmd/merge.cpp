@@ -10,12 +10,12 @@
 #include "cmd/console.h"
 #include "cmd/options.h"
 #include "cmd/sources.h"
-#include "common/files.h"
 #include "compare/change_tables.h"
 #include "compare/source_merge.h"
 #include "datafile/range_writer.h"
 #include "import/change_notes.h"
 #include "import/formats.h"
+#include "output_file.h"
 
 namespace pevro::tools {
 namespace {
@@ -80,21 +80,20 @@ struct ReadSource {
 };
 
 void print_problems(const ReadSource& source) {
-  // Enough to fix a file by; a file that is wrong throughout needs no more.
-  constexpr std::size_t kShown = 1000;
-  for (std::size_t i = 0; i < source.rows.problems.size() && i < kShown; ++i) {
-    Failure problem = source.rows.problems[i];
+  // The readers keep the first thousand: enough to fix a file by.
+  for (Failure problem : source.rows.problems) {
     problem.file = source.file.shown;
     print_error(describe(problem) + "\n");
   }
-  if (source.rows.problems.size() > kShown)
-    print_message("... and " + std::to_string(source.rows.problems.size() - kShown) + " more unusable " +
-                  std::string(source.file.format->rows_called) + " in " + source.file.shown);
+  if (source.rows.unusable > source.rows.problems.size())
+    print_message("... and " + std::to_string(source.rows.unusable - source.rows.problems.size()) +
+                  " more unusable " + std::string(source.file.format->rows_called) + " in " + source.file.shown);
 }
 
 // "edits.csv (CSV): gave 12 prefixes; 3 a source before it gave: ..."
 std::string tally_line(const ReadSource& source, const SourceTally& t, bool fill) {
-  std::string line = formatted("%s (%s): gave %lld prefixes", source.file.name.c_str(),
+  const std::string& name = source.file.name == "-" ? source.file.shown : source.file.name;
+  std::string line = formatted("%s (%s): gave %lld prefixes", name.c_str(),
                                std::string(source.file.format->shown_as).c_str(), static_cast<long long>(t.gave));
   if (t.covered_before == 0) return line;
   line += formatted(
@@ -123,38 +122,54 @@ int run_merge(const Arguments& arguments) {
   const std::optional<std::string> report_path = args->value("--report");
   const bool fill = args->has("--fill");
   const bool skip_bad = args->has("--skip-bad");
-  if (report_path && *report_path != "-" && (*report_path == out_path || same_file(*report_path, out_path)))
+  if (report_path && *report_path == out_path)
+    return usage_error(out_path == "-" ? "the data file and the report cannot both go to standard output"
+                                       : "--report " + *report_path + " names the output; write the report elsewhere");
+  if (report_path && *report_path != "-" && out_path != "-" && same_file(*report_path, out_path))
     return usage_error("--report " + *report_path + " names the output; write the report elsewhere");
-  if (report_path && *report_path == "-" && out_path == "-")
-    return usage_error("the data file and the report cannot both go to standard output");
 
   const auto start = std::chrono::steady_clock::now();
   std::vector<ReadSource> sources;
-  std::size_t unusable = 0;
   for (const std::string& name : names) {
-    Result<SourceFile> file = read_source(name, forced);
+    Result<SourceFile> file = open_source(name, forced);
     if (!file) {
       print_message(describe(file.failure()) + "; nothing written");
       return kExitFailed;
     }
     // Replacing a data file among the sources is updating it; replacing a
     // phone.dat or CSV would lose it for a file of another format.
-    if (name != "-" && out_path != "-" && same_file(file->shown, out_path) && file->format->name != "data")
+    const std::string path = name == kDefaultSource ? file->shown : name;
+    if (name != "-" && out_path != "-" && same_file(path, out_path) && file->format->name != "data")
       return usage_error("-o " + out_path + " names the source " + name + ", a " +
                          std::string(file->format->shown_as) + "; write the data file elsewhere");
-    if (report_path && name != "-" && same_file(file->shown, *report_path))
+    if (report_path && name != "-" && *report_path != "-" && same_file(path, *report_path))
       return usage_error("--report " + *report_path + " names the source " + name + "; write the report elsewhere");
-    Result<ImportResult> rows = file->format->read(file->bytes, TableOptions{});
+    sources.push_back(ReadSource{std::move(*file), {}});
+  }
+  // Opened before the work: an output that cannot be written is said first.
+  std::optional<OutputFile> out;
+  std::optional<OutputFile> report;
+  try {
+    out.emplace(out_path);
+    if (report_path) report.emplace(*report_path);
+  } catch (const OutputFailure& failure) {
+    return output_failed(from_output_failure(failure));
+  }
+
+  std::uint64_t unusable = 0;
+  for (ReadSource& source : sources) {
+    Result<ImportResult> rows = source.file.format->read(*source.file.ahead, TableOptions{});
     if (!rows) {
       Failure failure = rows.failure();
-      failure.file = file->shown;
+      failure.file = source.file.shown;
       print_error(describe(failure) + "; nothing written\n");
       return kExitFailed;
     }
-    ReadSource& source = sources.emplace_back(ReadSource{std::move(*file), std::move(*rows)});
-    source.file.bytes = std::string();  // read; only its rows are needed now
+    source.rows = std::move(*rows);
+    source.file.ahead.reset();  // read: only its rows are needed now
+    source.file.input.reset();
     print_problems(source);
-    unusable += source.rows.problems.size();
+    unusable += source.rows.unusable;
   }
   if (unusable != 0 && !skip_bad) {
     print_message(std::to_string(unusable) + " rows of the sources are unusable; nothing written (--skip-bad leaves "
@@ -164,15 +179,13 @@ int run_merge(const Arguments& arguments) {
 
   std::vector<const ImportResult*> rows;
   for (const ReadSource& source : sources) rows.push_back(&source.rows);
-  const MergedData merged = merge_sources(rows, MergeOptions{.fill = fill, .keep_differences = report_path.has_value()});
+  const MergedData merged = merge_sources(rows, MergeOptions{.fill = fill, .keep_differences = report.has_value()});
   if (merged.ranges.empty()) {
     print_message("no source covers any prefix; nothing written");
     return kExitFailed;
   }
-  if (Result<void> written = write_data_output(out_path, merged.ranges, merged.regions); !written) {
-    print_message(describe(written.failure()) + "; nothing written");
-    return kExitFailed;
-  }
+  if (Result<void> written = write_data_file(*out, merged.ranges, merged.regions); !written)
+    return output_failed(written.failure());
 
   for (const ReadSource& source : sources)
     for (const std::string& note : change_notes(source.file.shown, source.rows)) print_message(note);
@@ -184,12 +197,15 @@ int run_merge(const Arguments& arguments) {
   for (std::size_t i = 0; i < sources.size(); ++i)
     print_message(std::to_string(i + 1) + ". " + tally_line(sources[i], merged.tallies[i], fill));
 
-  if (report_path) {
+  if (report) {
     std::vector<std::string> source_names;
     for (const ReadSource& source : sources) source_names.push_back(source.file.name);
-    if (Result<void> written = write_output(*report_path, merge_report_csv(merged, source_names)); !written) {
-      print_message(describe(written.failure()) + "; the data file was written, the report not");
-      return kExitFailed;
+    try {
+      report->write(merge_report_csv(merged, source_names));
+      report->commit();
+    } catch (const OutputFailure& failure) {
+      print_message("the data file was written, the report not:");
+      return output_failed(from_output_failure(failure));
     }
     print_message("wrote the report " + *report_path + ": " + std::to_string(merged.differences.size()) +
                   " ranges where a source's answer differs from the one written");

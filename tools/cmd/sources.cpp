@@ -1,23 +1,37 @@
 #include "cmd/sources.h"
 
 #include "cmd/installed_files.h"
-#include "common/files.h"
+#include "io_failure.h"
 
 namespace pevro::tools {
 
-Result<SourceFile> read_source(const std::string& name, const ImportFormat* forced) {
+Result<SourceFile> open_source(const std::string& name, const ImportFormat* forced) {
   SourceFile source;
   source.name = name;
   const bool default_set = name == kDefaultSource;
-  source.shown = default_set ? default_data_file() : name == "-" ? "standard input" : name;
-  Result<std::string> bytes = read_whole_file(default_set ? source.shown : name);
-  if (!bytes) {
-    Failure failure = bytes.failure();
+  const std::string path = default_set ? default_data_file() : name;
+  Result<std::unique_ptr<Input>> input = open_input(path);
+  if (!input) {
+    Failure failure = input.failure();
     if (default_set) failure.message = "the default data set: " + failure.message;
     return failure;
   }
-  source.bytes = std::move(*bytes);
-  source.format = default_set ? import_format_named("data") : forced ? forced : &import_format_of(source.bytes);
+  source.input = std::move(*input);
+  source.shown = source.input->name();
+  source.ahead = std::make_unique<ReadAheadInput>(*source.input);
+  if (default_set) {
+    source.format = import_format_named("data");
+  } else if (forced) {
+    source.format = forced;
+  } else {
+    try {
+      source.format = &import_format_of(*source.ahead);
+    } catch (const IoFailure& failure) {
+      Failure shown = read_failure(failure);
+      shown.file = source.shown;
+      return shown;
+    }
+  }
   return source;
 }
 

@@ -18,7 +18,7 @@ const Command kStatsCommand{
     "stats",
     "pevro-data stats FILE",
     "counts records, covered prefixes, provinces and card types, and by\n"
-    "        segment the prefixes with a place and those with a card type only",
+    "segment the prefixes with a place and those with a card type only",
     "Counts what FILE answers, as queries see it: records, covered keys, mobile\n"
     "prefixes, and those spread over provinces and card types; last, by\n"
     "segment, the prefixes with a place and those with a card type only.\n",

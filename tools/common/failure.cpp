@@ -1,6 +1,7 @@
 #include "common/failure.h"
 
 #include "io_failure.h"
+#include "output_file.h"
 
 namespace pevro::tools {
 
@@ -27,6 +28,17 @@ Failure from_io_failure(const IoFailure& failure) {
   shown.message = error_display_text(failure.what());
   shown.code = failure.code();
   return shown;
+}
+
+Failure read_failure(const IoFailure& failure) {
+  Failure shown = from_io_failure(failure);
+  shown.message = "cannot read: " + shown.message;
+  return shown;
+}
+
+Failure from_output_failure(const OutputFailure& failure) {
+  return Failure{.message = failure.what(),
+                 .code = failure.error_number() != 0 ? io_code_from_errno(failure.error_number()) : 0};
 }
 
 }  // namespace pevro::tools

@@ -12,6 +12,7 @@
 
 namespace pevro {
 class IoFailure;
+class OutputFailure;
 }
 
 namespace pevro::tools {
@@ -38,6 +39,13 @@ Failure system_failure(std::string what, int err);
 // The core's failure as the window shows it ("Invalid numeric input.", "I/O
 // error 5."), its code kept.
 Failure from_io_failure(const IoFailure& failure);
+
+// A read of an input that failed part-way: "cannot read: I/O error 5.".
+Failure read_failure(const IoFailure& failure);
+
+// An output that could not be opened or written ("cannot write out.dat:
+// Disk full."), with the I/O code of its errno.
+Failure from_output_failure(const OutputFailure& failure);
 
 // A value, or the failure that stands in its place: a Failure, or where a
 // reader's place is not a line (an entry and byte of a binary file) a failure

@@ -8,20 +8,41 @@
 
 #include "data_file.h"
 #include "io_failure.h"
-#include "output_file.h"
 
 namespace pevro::tools {
 
+namespace {
+
+Failure not_a_regular_file(const std::string& path, mode_t mode) {
+  return Failure{.message = "is " + std::string(file_kind(mode)) + ", not a regular file", .file = path};
+}
+
+}  // namespace
+
+std::string_view file_kind(mode_t mode) {
+  if (S_ISREG(mode)) return "a regular file";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "not a file";
+}
+
 Result<std::string> read_whole_file(const std::string& path) {
   const bool stdin_input = path == "-";
-  const int fd = stdin_input ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Held whole: only a file's own size bounds it.
+  struct stat st;
+  if (!stdin_input && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return not_a_regular_file(path, st.st_mode);
+  const int fd = stdin_input ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   const std::string shown = stdin_input ? "standard input" : path;
   if (fd < 0) return system_failure("cannot open " + shown, errno);
+  if (!stdin_input && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    return not_a_regular_file(path, st.st_mode);
+  }
   std::string bytes;
-  // A regular file's size is known: one allocation instead of a string
-  // that doubles, and copies itself, its way up to it.
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -38,28 +59,15 @@ Result<std::string> read_whole_file(const std::string& path) {
   return bytes;
 }
 
-Result<void> write_output(const std::string& path, std::string_view bytes) {
-  try {
-    OutputFile out(path);
-    out.write(bytes);
-    out.commit();
-  } catch (const OutputFailure& failure) {
-    return Failure{.message = failure.what()};
-  }
-  return {};
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 Result<std::unique_ptr<ByteSource>> open_data(const std::string& path) {
   try {
     return open_data_file(path);
   } catch (const IoFailure& failure) {
+    struct stat st;
+    // The core reports anything but a regular file as missing, as the
+    // window must; here the user named it and learns what it is.
+    if (failure.code() == io_code::kFileNotFound && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      return not_a_regular_file(path, st.st_mode);
     Failure shown = from_io_failure(failure);
     shown.file = path;
     return shown;

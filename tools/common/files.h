@@ -1,6 +1,8 @@
 // The files a command is given: read whole, compared, or opened as a data
-// file the way a query opens it.
+// file the way a query opens it. (Files read as a stream: input_file.h.)
 #pragma once
+
+#include <sys/types.h>
 
 #include <memory>
 #include <string>
@@ -11,21 +13,19 @@
 
 namespace pevro::tools {
 
-// The whole of a file ("-": standard input). A failure names the path
-// ("cannot open x.csv: File not found.").
+// The whole of a regular file ("-": standard input). A failure names the
+// path ("cannot open x.csv: File not found.", "x: is a FIFO, not a regular
+// file").
 Result<std::string> read_whole_file(const std::string& path);
 
-// Writes `bytes` to `path` through the core's output for -o
-// (lookup/output_file.h): "-" is standard output, a device or FIFO is
-// written into, a regular file (or none) is replaced whole once complete.
-Result<void> write_output(const std::string& path, std::string_view bytes);
-
-// True when both paths name one existing file (through links or other
-// spellings too).
-bool same_file(const std::string& a, const std::string& b);
-
 // The data file's own open, so that a folder or FIFO is refused as the query
-// refuses it. A failure names the path as its file.
+// refuses it, but named for what it is ("x: is a folder, not a regular
+// file") where the window says only that there is no data file. A failure
+// names the path as its file.
 Result<std::unique_ptr<ByteSource>> open_data(const std::string& path);
+
+// What a file of this mode is, as messages name it: "a folder", "a FIFO",
+// "a character device", ...
+std::string_view file_kind(mode_t mode);
 
 }  // namespace pevro::tools

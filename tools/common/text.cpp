@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "gbk_text.h"
+#include "utf8_text.h"
 
 namespace pevro::tools {
 

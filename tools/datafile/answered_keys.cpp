@@ -6,40 +6,59 @@
 
 #include "byte_stream.h"
 #include "datafile/covered_keys.h"
-#include "datafile/line_counter.h"
+#include "datafile/line_counting_source.h"
+#include "input_limits.h"
 #include "io_failure.h"
 #include "range_reader.h"
-#include "string_source.h"
 
 namespace pevro::tools {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-bool only_whitespace(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
+// Whether anything but whitespace follows the 0x1A mark the stream stands
+// on. Looks at most a row's worth of bytes: what follows a mark is never
+// read, and need not be read to its end.
+bool text_after_mark(ByteStream& stream) {
+  stream.consume(1);
+  std::size_t looked_at = 0;
+  try {
+    while (looked_at < kMaxRowBytes) {
+      const std::size_t n = stream.available();
+      if (n == 0) return false;
+      const std::string_view bytes(stream.data(), n);
+      if (!std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; }))
+        return true;
+      stream.consume(n);
+      looked_at += n;
+    }
+  } catch (const LineTooLong&) {
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-Result<DataFileAnswers> read_data_file_answers(std::string_view bytes) {
+Result<DataFileAnswers> read_data_file_answers(ByteSource& source) {
   DataFileAnswers answers;
-  StringSource source(bytes);
-  ByteStream stream(source);
+  LineCountingSource lines(source);
+  ByteStream stream(lines, LineCountingSource::kStreamBuffer);
   RangeReader reader(stream);
-  LineCounter lines(bytes);
   CoveredKeys covered;
   std::unordered_map<std::string, std::uint32_t> region_ids;
   RangeRecord record;
   bool in_order = true;
   std::int64_t last_high = std::numeric_limits<std::int64_t>::min();
   try {
+    const bool bom = stream.available() >= kUtf8Bom.size() &&
+                     std::string_view(stream.data(), kUtf8Bom.size()) == kUtf8Bom;
     while (!reader.at_end_of_records()) {
       const std::uint64_t line = lines.line_at(reader.offset());
       reader.read_record(record);
       if (record.failure != 0) {
         Failure failure = from_io_failure(IoFailure(record.failure));
-        failure.message += answers.records == 0 && bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom
+        failure.message += answers.records == 0 && bom
                                ? " The file starts with a UTF-8 byte order mark, which a query reads as part of "
                                  "the first number; save the file without it"
                                : " A bound of this record is not a number, so every query that reaches it fails";
@@ -74,14 +93,18 @@ Result<DataFileAnswers> read_data_file_answers(std::string_view bytes) {
       });
       if (answers.runs.size() == before) ++answers.hidden_records;
     }
+    // The reader stops at the first 0x1A mark it meets, wherever it stands.
+    if (stream.peek() == kEndOfFileMark) {
+      const std::uint64_t line = lines.line_at(reader.offset());
+      if (text_after_mark(stream)) answers.text_after_end_mark_line = line;
+    }
   } catch (const IoFailure& failure) {
     Failure shown = from_io_failure(failure);
     shown.line = lines.line_at(reader.offset());
     return shown;
+  } catch (const LineTooLong& too_long) {
+    return too_long.failure();
   }
-  // The reader stops at the first 0x1A mark it meets, wherever it stands.
-  if (reader.offset() < bytes.size() && !only_whitespace(bytes.substr(reader.offset() + 1)))
-    answers.text_after_end_mark_line = lines.line_at(reader.offset());
   // Sorted files give their runs in key order already.
   if (!std::is_sorted(answers.runs.begin(), answers.runs.end(),
                       [](const AnsweredRun& a, const AnsweredRun& b) { return a.low < b.low; }))

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_source.h"
 #include "common/failure.h"
 
 namespace pevro::tools {
@@ -37,9 +38,10 @@ struct DataFileAnswers {
   std::uint64_t text_after_end_mark_line = 0;
 };
 
-// Fails, with the line, at the first record whose bound does not read as a
-// number and at a read error: queries stop there, and the records after it
-// would be lost unsaid.
-Result<DataFileAnswers> read_data_file_answers(std::string_view bytes);
+// Reads `source` to its end, as a stream. Fails, with the line, at the
+// first record whose bound does not read as a number and at a read error
+// (queries stop there, and the records after it would be lost unsaid), and
+// at a line longer than the row limit, which no record has.
+Result<DataFileAnswers> read_data_file_answers(ByteSource& source);
 
 }  // namespace pevro::tools

@@ -1,15 +1,14 @@
 #include "datafile/export_table.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "byte_stream.h"
-#include "datafile/line_counter.h"
+#include "csv_writer.h"
+#include "datafile/line_counting_source.h"
 #include "gbk_text.h"
 #include "io_failure.h"
 #include "range_reader.h"
 #include "region_fields.h"
-#include "string_source.h"
 
 namespace pevro::tools {
 namespace {
@@ -27,27 +26,18 @@ std::string shown_differently(const std::string& region, const RegionFields& f) 
 
 }  // namespace
 
-std::string csv_field(std::string_view utf8) {
-  const bool quote = utf8.find_first_of(",\"\r\n") != std::string_view::npos ||
-                     (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '));
-  if (!quote) return std::string(utf8);
-  std::string out = "\"";
-  for (char c : utf8) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
-Result<ExportedTable> export_table(std::string_view bytes, std::vector<ExportNote>& notes) {
-  ExportedTable result;
-  result.csv = "low,high,province,city,area_code,card_type\n";
-  StringSource source(bytes);
-  ByteStream stream(source);
+Result<std::uint64_t> export_table(ByteSource& source, ExportSink& sink) {
+  // Import trims spaces around fields that are not quoted: a field's own
+  // edge spaces are quoted to say they are text.
+  static constexpr CsvStyle kStyle{.quote_edge_spaces = true};
+  LineCountingSource lines(source);
+  ByteStream stream(lines, LineCountingSource::kStreamBuffer);
   RangeReader reader(stream);
-  LineCounter lines(bytes);
   RangeRecord record;
+  std::string row;
+  std::uint64_t records = 0;
   try {
+    sink.write("low,high,province,city,area_code,card_type\n");
     while (!reader.at_end_of_records()) {
       const std::uint64_t line = lines.line_at(reader.offset());
       reader.read_record(record);
@@ -57,21 +47,26 @@ Result<ExportedTable> export_table(std::string_view bytes, std::vector<ExportNot
         failure.line = line;
         return failure;
       }
-      ++result.records;
+      ++records;
       const RegionFields f = split_region_text(record.region);
-      if (std::string why = shown_differently(record.region, f); !why.empty())
-        notes.push_back(ExportNote{line, why});
-      result.csv.append(std::to_string(record.low)).append(",").append(std::to_string(record.high));
-      for (const std::string* field : {&f.province, &f.city, &f.area_code, &f.card_type})
-        result.csv.append(",").append(csv_field(gbk_to_utf8(*field)));
-      result.csv += '\n';
+      if (std::string why = shown_differently(record.region, f); !why.empty()) sink.note(ExportNote{line, why});
+      row.clear();
+      row.append(std::to_string(record.low)).append(",").append(std::to_string(record.high));
+      for (const std::string* field : {&f.province, &f.city, &f.area_code, &f.card_type}) {
+        row += ',';
+        append_csv_field(row, gbk_to_utf8(*field), kStyle);
+      }
+      row += '\n';
+      sink.write(row);
     }
   } catch (const IoFailure& io) {
     Failure failure = from_io_failure(io);
     failure.line = lines.line_at(reader.offset());
     return failure;
+  } catch (const LineTooLong& too_long) {
+    return too_long.failure();
   }
-  return result;
+  return records;
 }
 
 }  // namespace pevro::tools

@@ -1,12 +1,13 @@
 // A data file as UTF-8 CSV, one row per record in file order, with the
 // header import reads back: low,high,province,city,area_code,card_type.
+// Read and written as a stream, a record at a time.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "byte_source.h"
 #include "common/failure.h"
 
 namespace pevro::tools {
@@ -18,18 +19,20 @@ struct ExportNote {
   std::string message;
 };
 
-struct ExportedTable {
-  std::string csv;
-  std::uint64_t records = 0;
+// Where an export goes: the CSV in pieces, and the notes as they come.
+class ExportSink {
+ public:
+  virtual ~ExportSink() = default;
+  virtual void write(std::string_view csv) = 0;
+  virtual void note(const ExportNote& note) = 0;
 };
 
+// The CSV of the data file `source` into `sink`; the number of records.
 // Fails, with its line, at a record that does not read (the query fails on
-// it): a CSV without the rest would lose records unsaid. `notes` gets a note
-// for each record before that point that is exported as the window shows it.
-Result<ExportedTable> export_table(std::string_view data_file_bytes, std::vector<ExportNote>& notes);
-
-// One CSV field: quoted when it holds a comma, a quote, a line end or
-// leading or trailing spaces.
-std::string csv_field(std::string_view utf8);
+// it), at a line longer than the row limit (input_limits.h), or where reading
+// fails: the sink has then had the rows before it,
+// which a caller that must not write a CSV without the rest does not keep.
+// What the sink throws passes through.
+Result<std::uint64_t> export_table(ByteSource& source, ExportSink& sink);
 
 }  // namespace pevro::tools

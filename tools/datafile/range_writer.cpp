@@ -1,8 +1,6 @@
 #include "datafile/range_writer.h"
 
-#include "datafile/atomic_file.h"
 #include "gbk_text.h"
-#include "output_file.h"
 
 namespace pevro::tools {
 
@@ -39,51 +37,24 @@ std::array<std::string_view, 4> region_fields(std::string_view joined) {
   return fields;
 }
 
-namespace {
-
-// The records' lines, handed to `write` a line at a time. Every region is
-// encoded before the first line goes out, so a text GBK cannot hold fails
-// the write before anything is written.
-template <class Write>
-Result<void> write_records(const std::vector<RangeLine>& ranges, const std::vector<std::string>& regions,
-                           Write&& write) {
+Result<void> write_data_file(OutputFile& out, const std::vector<RangeLine>& ranges,
+                             const std::vector<std::string>& regions) {
   std::vector<std::string> encoded(regions.size());
   for (std::size_t i = 0; i < regions.size(); ++i) {
     if (!pevro::utf8_to_gbk(regions[i], encoded[i]))
       return Failure{"region text is not encodable in GBK: " + regions[i]};
   }
-  std::string line;
-  for (const RangeLine& r : ranges) {
-    line.clear();
-    line.append(std::to_string(r.low)).append(" ").append(std::to_string(r.high)).append(" ");
-    line.append(encoded[r.region]).append("\r\n");
-    write(line);
-  }
-  return {};
-}
-
-}  // namespace
-
-Result<void> write_data_file(const std::string& path, const std::vector<RangeLine>& ranges,
-                             const std::vector<std::string>& regions) {
-  Result<AtomicFile> out = AtomicFile::create(path);
-  if (!out) return out.failure();
-  if (Result<void> written = write_records(ranges, regions, [&](std::string_view line) { out->write(line); });
-      !written)
-    return written;
-  return out->commit();
-}
-
-Result<void> write_data_output(const std::string& path, const std::vector<RangeLine>& ranges,
-                               const std::vector<std::string>& regions) {
   try {
-    OutputFile out(path);
-    if (Result<void> written = write_records(ranges, regions, [&](std::string_view line) { out.write(line); });
-        !written)
-      return written;
+    std::string line;
+    for (const RangeLine& r : ranges) {
+      line.clear();
+      line.append(std::to_string(r.low)).append(" ").append(std::to_string(r.high)).append(" ");
+      line.append(encoded[r.region]).append("\r\n");
+      out.write(line);
+    }
     out.commit();
   } catch (const OutputFailure& failure) {
-    return Failure{.message = failure.what()};
+    return from_output_failure(failure);
   }
   return {};
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "output_file.h"
 
 namespace pevro::tools {
 
@@ -34,16 +35,12 @@ std::string region_text(std::string_view province, std::string_view city,
 // spaces, the card type taking the rest, as a query cuts a record's text.
 std::array<std::string_view, 4> region_fields(std::string_view joined);
 
-// Writes the data file at `path`, whole or not at all: "low high<space>" +
-// GBK region + CR LF per range. `regions` are UTF-8 region texts (without the
-// leading space) that encode in GBK; the first that does not fails the write.
-Result<void> write_data_file(const std::string& path, const std::vector<RangeLine>& ranges,
+// Writes the data file into `out` and commits it: "low high<space>" + GBK
+// region + CR LF per range. A file is written whole or not at all (see
+// OutputFile); a device or pipe gets the bytes as they come. `regions` are
+// UTF-8 region texts (without the leading space) that encode in GBK; the
+// first that does not fails the write before any byte is written.
+Result<void> write_data_file(OutputFile& out, const std::vector<RangeLine>& ranges,
                              const std::vector<std::string>& regions);
-
-// The same records through the core's output for -o (lookup/output_file.h):
-// "-" is standard output, a device or FIFO is written into, a regular file
-// (or none) is replaced whole once complete, a folder is refused.
-Result<void> write_data_output(const std::string& path, const std::vector<RangeLine>& ranges,
-                               const std::vector<std::string>& regions);
 
 }  // namespace pevro::tools

@@ -63,8 +63,8 @@ bool is_record_line(std::string_view line) {
 
 }  // namespace
 
-Result<ImportResult> import_data_file(std::string_view bytes) {
-  Result<DataFileAnswers> read = read_data_file_answers(bytes);
+Result<ImportResult> import_data_file(ByteSource& source) {
+  Result<DataFileAnswers> read = read_data_file_answers(source);
   if (!read) return read.failure();
   const DataFileAnswers& answers = *read;
 
@@ -107,7 +107,7 @@ Result<ImportResult> import_data_file(std::string_view bytes) {
     counted[run.line] = true;
     const std::uint32_t region = written_as[run.region];
     if (region == kRefused) {
-      if (first_run_of_record) result.problems.push_back(Failure{.message = problems[run.region], .line = run.line});
+      if (first_run_of_record) result.leave_out(Failure{.message = problems[run.region], .line = run.line});
       continue;
     }
     if (first_run_of_record) {

@@ -8,13 +8,16 @@
 
 #include <string_view>
 
+#include "byte_source.h"
 #include "common/failure.h"
 #include "import/import_result.h"
 
 namespace pevro::tools {
 
-// Fails, with the line, where queries fail: a bound that is not a number.
-Result<ImportResult> import_data_file(std::string_view bytes);
+// Reads `source` to its end, as a stream. Fails, with the line, where
+// queries fail (a bound that is not a number) and at a line longer than the
+// row limit.
+Result<ImportResult> import_data_file(ByteSource& source);
 
 // Whether `bytes` read as a data file's lines: the first line that is not
 // blank is two decimal numbers and a text after a space, and none of the

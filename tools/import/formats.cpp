@@ -1,32 +1,89 @@
 #include "import/formats.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "import/data_file_reader.h"
 #include "import/phonedat_file.h"
 #include "import/phonedat_reader.h"
 #include "import/table_reader.h"
+#include "import/table_text.h"
+#include "io_failure.h"
 
 namespace pevro::tools {
 namespace {
 
 // Any bytes may be a table; it is the format a file is read in when no
 // other's marks are found.
-bool looks_like_table(std::string_view) { return true; }
+bool looks_like_table(ReadAheadInput&) { return true; }
 
-Result<ImportResult> read_table(std::string_view bytes, const TableOptions& options) {
-  const InputText input = decode_input(bytes, options.encoding);
-  if (!input.error.empty()) return Failure{.message = input.error, .line = input.error_line};
-  Result<ImportResult> result = import_table(input.utf8, options.order);
+// Enough of a text file to tell a data file from a table by its lines.
+constexpr std::size_t kTextLookedAt = std::size_t{64} << 10;
+
+bool looks_like_data(ReadAheadInput& input) { return looks_like_data_file(input.ahead(kTextLookedAt)); }
+
+// A phone.dat's index lies at its end, so its marks are only all there in
+// the whole file, which is read ahead (within the layout's limit) only once
+// the head has them: four digits, an index offset past the head, and a NUL
+// ending the first record, which no text file has.
+bool looks_like_phonedat_file(ReadAheadInput& input) {
+  const std::string_view head = input.ahead(kPhoneDatHeadSize);
+  if (head.size() < kPhoneDatHeadSize) return false;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (head[i] < '0' || head[i] > '9') return false;
+  const std::uint32_t index = static_cast<std::uint32_t>(static_cast<unsigned char>(head[4])) |
+                              static_cast<std::uint32_t>(static_cast<unsigned char>(head[5])) << 8 |
+                              static_cast<std::uint32_t>(static_cast<unsigned char>(head[6])) << 16 |
+                              static_cast<std::uint32_t>(static_cast<unsigned char>(head[7])) << 24;
+  if (index <= kPhoneDatHeadSize || index > kMaxPhoneDatBytes) return false;
+  constexpr std::size_t kFirstRecordWithin = 4096;
+  if (input.ahead(std::min<std::size_t>(index, kFirstRecordWithin)).find('\0') == std::string_view::npos) return false;
+  const std::string_view whole = input.ahead(kMaxPhoneDatBytes + 1);
+  return whole.size() <= kMaxPhoneDatBytes && looks_like_phonedat(whole);
+}
+
+Result<ImportResult> read_table(Input& input, const TableOptions& options) {
+  TableText text(input, options.encoding, false, options.reading.block_bytes);
+  Result<ImportResult> result = import_table(text, options.order, options.reading);
+  if (text.failure()) return *text.failure();
+  if (!text.needs_reading_again()) {
+    if (result) {
+      result->read_as_gb18030 = text.read_as_gb18030();
+      result->first_non_utf8_line = text.first_non_utf8_line();
+    }
+    return result;
+  }
+  // Text before the first line that is not UTF-8 was read as UTF-8 and was
+  // not ASCII: read as GB18030, as the whole table is, it may say otherwise.
+  const std::uint64_t line = text.first_non_utf8_line();
+  try {
+    if (!input.rewind())
+      return Failure{.message = "is not UTF-8 from this line on, and lines before it held characters read as "
+                                "UTF-8; " + input.name() + " cannot be read again to read them as GB18030: give "
+                                "--encoding gbk (or --encoding utf-8)",
+                     .line = line};
+  } catch (const IoFailure& failure) {
+    return read_failure(failure);
+  }
+  TableText again(input, options.encoding, true, options.reading.block_bytes);
+  result = import_table(again, options.order, options.reading);
+  if (again.failure()) return *again.failure();
   if (result) {
-    result->read_as_gb18030 = input.read_as_gb18030;
-    result->first_non_utf8_line = input.first_non_utf8_line;
+    result->read_as_gb18030 = true;
+    result->first_non_utf8_line = line;
   }
   return result;
 }
 
-Result<ImportResult> read_phonedat_file(std::string_view bytes, const TableOptions&) {
-  const Result<PhoneDat, PhoneDatError> dat = read_phonedat(bytes);
+Result<ImportResult> read_phonedat_file(Input& input, const TableOptions&) {
+  Result<std::string, PhoneDatError> bytes = PhoneDatError{};
+  try {
+    bytes = load_phonedat(input);
+  } catch (const IoFailure& failure) {
+    return read_failure(failure);
+  }
+  const Result<PhoneDat, PhoneDatError> dat = bytes ? read_phonedat(*bytes) : Result<PhoneDat, PhoneDatError>(bytes.failure());
   if (!dat) {
     const PhoneDatError& e = dat.failure();
     const std::string entry = e.entry >= 0 ? "index entry " + std::to_string(e.entry) + ", " : "";
@@ -35,7 +92,7 @@ Result<ImportResult> read_phonedat_file(std::string_view bytes, const TableOptio
   return import_phonedat(*dat);
 }
 
-Result<ImportResult> read_data_file(std::string_view bytes, const TableOptions&) { return import_data_file(bytes); }
+Result<ImportResult> read_data_file(Input& input, const TableOptions&) { return import_data_file(input); }
 
 // Binary first: a phone.dat's head is never text. A data file's lines are
 // never CSV rows (no comma or tab), and CSV takes whatever is left.
@@ -43,12 +100,12 @@ constexpr ImportFormat kFormats[] = {
     {"phonedat", "phone.dat", "entries", false,
      "a 4-digit version and an index offset that fits the file, then\n"
      "index entries of 9 bytes",
-     looks_like_phonedat, read_phonedat_file},
+     looks_like_phonedat_file, read_phonedat_file},
     {"data", "data file", "records", false,
      "a first line of two numbers and a text after a space (\"1380000 1380099\n"
      "北京 北京 010 中国移动\"), no tab or comma in the first lines; read as a\n"
      "query reads it",
-     looks_like_data_file, read_data_file},
+     looks_like_data, read_data_file},
     {"csv", "CSV", "rows", true, "anything else: CSV, or TSV when the first row holds a tab", looks_like_table,
      read_table},
 };
@@ -63,9 +120,9 @@ const ImportFormat* import_format_named(std::string_view name) {
   return nullptr;
 }
 
-const ImportFormat& import_format_of(std::string_view bytes) {
+const ImportFormat& import_format_of(ReadAheadInput& input) {
   for (const ImportFormat& format : kFormats)
-    if (format.looks_like(bytes)) return format;
+    if (format.looks_like(input)) return format;
   return kFormats[std::size(kFormats) - 1];
 }
 

@@ -4,6 +4,7 @@
 // no format of their own, and their --help lists the entries.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,16 +12,20 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/input_file.h"
 #include "import/columns.h"
 #include "import/import_result.h"
-#include "import/input_text.h"
+#include "import/read_ahead.h"
+#include "import/table_reader.h"
+#include "input_encoding.h"
 
 namespace pevro::tools {
 
 // What the command line says about reading a table (--columns, --encoding).
 struct TableOptions {
   std::optional<std::vector<Column>> order;
-  InputEncoding encoding = InputEncoding::kDetect;
+  InputEncoding encoding = InputEncoding::kAuto;
+  TableReading reading;
 };
 
 struct ImportFormat {
@@ -30,10 +35,13 @@ struct ImportFormat {
   bool takes_table_options;      // whether --columns and --encoding apply
   // How a file of this format is known by its bytes, in --help's words.
   std::string_view known_by;
-  // Whether the file's bytes have this format's marks.
-  bool (*looks_like)(std::string_view bytes);
-  // The whole file's rows, or why the file cannot be read at all.
-  Result<ImportResult> (*read)(std::string_view bytes, const TableOptions& options);
+  // Whether the file's first bytes have this format's marks: it reads
+  // ahead as far as its marks need, and the reader then reads from the
+  // first byte. Throws what the input throws.
+  bool (*looks_like)(ReadAheadInput& input);
+  // The whole file's rows, or why the file cannot be read at all. The input
+  // is read from where it stands, as a stream or, within a limit, whole.
+  Result<ImportResult> (*read)(Input& input, const TableOptions& options);
 };
 
 // The formats, in the order their marks are tried; the last, CSV, takes
@@ -42,8 +50,9 @@ std::span<const ImportFormat> import_formats();
 
 const ImportFormat* import_format_named(std::string_view name);
 
-// The first format whose marks the bytes have.
-const ImportFormat& import_format_of(std::string_view bytes);
+// The first format whose marks the input's first bytes have. Throws what
+// the input throws (IoFailure).
+const ImportFormat& import_format_of(ReadAheadInput& input);
 
 // "csv, data or phonedat": what --format takes.
 std::string import_format_names();

@@ -18,8 +18,12 @@ struct ImportResult {
   std::vector<RangeLine> ranges;
   std::vector<std::string> regions;  // UTF-8, fields joined by spaces
   // Rows left out, in input order, each with its place: a line and column of
-  // a table, or (phone.dat) "index entry N" in front of the message.
+  // a table, or (phone.dat) "index entry N" in front of the message. Only
+  // the first kKeptProblems are kept, so an endless input of bad rows costs
+  // no more than they do; `unusable` counts them all.
+  static constexpr std::size_t kKeptProblems = 1000;
   std::vector<Failure> problems;
+  std::uint64_t unusable = 0;
   std::uint64_t rows = 0;            // data rows read (header and blank lines not counted)
   std::uint64_t used = 0;            // rows that went into the ranges
   bool header = false;
@@ -41,6 +45,12 @@ struct ImportResult {
   // that was not UTF-8 (0 when GB18030 was asked for).
   bool read_as_gb18030 = false;
   std::uint64_t first_non_utf8_line = 0;
+
+  // Leaves a row out for `why`.
+  void leave_out(Failure why) {
+    ++unusable;
+    if (problems.size() < kKeptProblems) problems.push_back(std::move(why));
+  }
 };
 
 }  // namespace pevro::tools

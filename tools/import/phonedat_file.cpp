@@ -1,6 +1,8 @@
 #include "import/phonedat_file.h"
 
+#include <array>
 #include <map>
+#include <optional>
 
 namespace pevro::tools {
 namespace {
@@ -32,6 +34,14 @@ bool split_record(std::string_view text, PhoneDatEntry& entry) {
   return true;
 }
 
+// Why the head's first four bytes are not a version, if they are not.
+std::optional<PhoneDatError> version_fault(std::string_view bytes) {
+  for (std::size_t i = 0; i < 4; ++i)
+    if (bytes[i] < '0' || bytes[i] > '9')
+      return refuse("the version (bytes 0-3) is not four ASCII digits, so this is not a phone.dat file", -1, i);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view phonedat_card_type(std::uint8_t code) {
@@ -47,10 +57,7 @@ Result<PhoneDat, PhoneDatError> read_phonedat(std::string_view bytes) {
   if (bytes.size() < kPhoneDatHeadSize)
     return refuse("the file has " + std::to_string(bytes.size()) + " bytes, fewer than the 8 of its head",
                   -1, 0);
-  for (std::size_t i = 0; i < 4; ++i)
-    if (bytes[i] < '0' || bytes[i] > '9')
-      return refuse("the version (bytes 0-3) is not four ASCII digits, so this is not a phone.dat file",
-                    -1, i);
+  if (std::optional<PhoneDatError> fault = version_fault(bytes)) return *fault;
   dat.version.assign(bytes.substr(0, 4));
 
   const std::uint64_t index = le32(bytes, 4);
@@ -110,6 +117,27 @@ Result<PhoneDat, PhoneDatError> read_phonedat(std::string_view bytes) {
     dat.entries.push_back(std::move(entry));
   }
   return dat;
+}
+
+Result<std::string, PhoneDatError> load_phonedat(ByteSource& source) {
+  std::string bytes;
+  std::array<char, 1 << 14> block;
+  // The head alone first: most that is not a phone.dat file is refused by it.
+  std::size_t want = kPhoneDatHeadSize;
+  for (;;) {
+    const std::size_t old = bytes.size();
+    const std::size_t got = source.read(block.data(), want);
+    bytes.append(block.data(), got);
+    if (got == 0) return bytes;
+    if (old < kPhoneDatHeadSize && bytes.size() >= kPhoneDatHeadSize) {
+      if (std::optional<PhoneDatError> fault = version_fault(bytes)) return *fault;
+    }
+    if (bytes.size() > kMaxPhoneDatBytes)
+      return refuse("the file runs past " + std::to_string(kMaxPhoneDatBytes >> 20) +
+                        " MiB, more than a phone.dat file holds (an entry for every 7-digit prefix is 81 MB)",
+                    -1, kMaxPhoneDatBytes);
+    want = bytes.size() < kPhoneDatHeadSize ? kPhoneDatHeadSize - bytes.size() : block.size();
+  }
 }
 
 bool looks_like_phonedat(std::string_view bytes) {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_source.h"
 #include "common/failure.h"
 
 namespace pevro::tools {
@@ -50,6 +51,18 @@ inline constexpr std::size_t kPhoneDatHeadSize = 8;
 inline constexpr std::size_t kPhoneDatEntrySize = 9;
 
 Result<PhoneDat, PhoneDatError> read_phonedat(std::string_view bytes);
+
+// The most a phone.dat file is read to: its index holds at most one 9-byte
+// entry per 7-digit prefix (9,000,000 of them, 81 MB), each with a record
+// of a few dozen bytes at most; real files are a few megabytes. The layout
+// is read whole (its index lies at its end), so this bounds what a pipe
+// that never ends can cost.
+inline constexpr std::size_t kMaxPhoneDatBytes = std::size_t{256} << 20;
+
+// A phone.dat file's bytes from `source`, read whole: refused as soon as
+// its head is not one (a text file, /dev/zero) or it runs past
+// kMaxPhoneDatBytes. Throws what the source throws.
+Result<std::string, PhoneDatError> load_phonedat(ByteSource& source);
 
 // Whether `bytes` have the layout's marks: the head, an index that ends the
 // file in whole entries, and a first entry the reader would take. A text

@@ -60,8 +60,8 @@ ImportResult import_phonedat(const PhoneDat& dat) {
     if (!decision) decision = decide(e, result, region_ids);
     ++decision->entries;
     if (decision->problem) {
-      result.problems.push_back(Failure{.message = "index entry " + std::to_string(i) + ": prefix " +
-                                                   std::to_string(e.prefix) + ": " + *decision->problem});
+      result.leave_out(Failure{.message = "index entry " + std::to_string(i) + ": prefix " +
+                                          std::to_string(e.prefix) + ": " + *decision->problem});
       continue;
     }
     rows.push_back(PrefixRegion{e.prefix, decision->region});

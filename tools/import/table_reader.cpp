@@ -2,33 +2,25 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <unordered_map>
 
 #include "common/text.h"
-#include "gbk_text.h"
-#include "import/csv_line.h"
+#include "csv_reader.h"
 #include "import/prefix_claims.h"
+#include "import/read_ahead.h"
 #include "import/text_fields.h"
+#include "io_failure.h"
 
 namespace pevro::tools {
 namespace {
 
-std::uint64_t column_of(std::string_view line, std::size_t byte_offset) {
-  std::uint64_t column = 1;
-  for (std::size_t i = 0; i < byte_offset && i < line.size();) {
-    const std::size_t len = decode_utf8_char(line, i).length;
-    i += len == 0 ? 1 : len;
-    ++column;
-  }
-  return column;
-}
-
 // A header names columns: at least two of its cells are column names, which
 // no row of prefixes and places does.
-bool names_columns(const std::vector<Cell>& cells) {
+bool names_columns(const CsvRecord& record) {
   int named = 0;
-  for (const Cell& c : cells) {
-    std::optional<Column> column = column_named(trim(c.text));
+  for (const std::string_view cell : record.fields) {
+    std::optional<Column> column = column_named(trim(cell));
     if (column && *column != Column::kIgnored) ++named;
   }
   return named >= 2;
@@ -42,17 +34,17 @@ struct ParsedRow {
   std::int32_t high = 0;
   PlaceFields text;
   std::string why;
-  std::uint64_t column = 0;
+  CsvPosition at;                   // where the fault lies; a line of 0 for the record's
 };
 
-ParsedRow parse_row(std::string_view line, const std::vector<Cell>& fields, const std::vector<Column>& order) {
+ParsedRow parse_row(const CsvRecord& record, const std::vector<Column>& order) {
   ParsedRow row;
   for (std::size_t i = 0; i < order.size() && row.why.empty(); ++i) {
-    const std::string_view f = trim(fields[i].text);
-    const std::size_t at = fields[i].start + static_cast<std::size_t>(f.data() - fields[i].text.data());
-    auto fail = [&](std::string why, std::size_t offset_in_field = 0) {
+    // Spaces around a bare field are padding; inside quotes they are text.
+    const std::string_view f = record.quoted(i) ? record.fields[i] : trim(record.fields[i]);
+    const auto fail = [&](std::string why, std::size_t offset_in_field = 0) {
       row.why = std::move(why);
-      row.column = column_of(line, at + offset_in_field);
+      row.at = record.position(i, static_cast<std::size_t>(f.data() - record.fields[i].data()) + offset_in_field);
     };
     const Column c = order[i];
     switch (c) {
@@ -90,99 +82,109 @@ ParsedRow parse_row(std::string_view line, const std::vector<Cell>& fields, cons
   return row;
 }
 
-}  // namespace
+// The rows after the header, each used or left out as it comes: in line
+// order the first row to give a prefix holds it, and a later row that gives
+// a held prefix other fields is left out whole, holding nothing.
+class RowTaker {
+ public:
+  explicit RowTaker(ImportResult& result) : result_(result) {}
 
-Result<ImportResult> import_table(std::string_view text, const std::optional<std::vector<Column>>& given_order) {
-  ImportResult result;
-  std::vector<Column> order = given_order.value_or(default_column_order());
-  std::vector<TableRow> rows;
-  std::unordered_map<std::string, std::uint32_t> region_ids;
-  std::vector<Cell> fields;
-  bool first = true;
-  std::uint64_t usable_rows = 0;
-
-  auto problem = [&](std::uint64_t number, std::string message, std::uint64_t column = 0) {
-    result.problems.push_back(Failure{.message = std::move(message), .line = number, .column = column});
-  };
-
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::uint64_t number = 0;
-  while (!text.empty()) {
-    ++number;
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (trim(line).empty()) continue;
-
-    if (first) result.delimiter = line.find('\t') != std::string_view::npos ? '\t' : ',';
-    bool split_ok = true;
-    if (result.delimiter == '\t') {
-      split_tsv(line, fields);
-    } else {
-      split_ok = split_csv(line, fields);
+  void take(const CsvRecord& record, const std::vector<Column>& order) {
+    ++result_.rows;
+    if (record.fields.size() != order.size()) {
+      leave_out(record.line, "expected " + std::to_string(order.size()) + " columns, found " +
+                                 std::to_string(record.fields.size()));
+      return;
     }
-
-    if (first) {
-      first = false;
-      if (split_ok && names_columns(fields)) {
-        result.header = true;
-        if (!given_order) {
-          std::vector<Column> named;
-          for (const Cell& f : fields) named.push_back(column_named(trim(f.text)).value_or(Column::kIgnored));
-          if (std::string missing = missing_columns(named); !missing.empty())
-            return Failure{.message = "the header on line " + std::to_string(number) + " must name " + missing +
-                                      " (or give the order with --columns)"};
-          order = named;
-        }
-        continue;
-      }
-    }
-
-    ++result.rows;
-    if (!split_ok) {
-      problem(number, "unterminated or misplaced double quote");
-      continue;
-    }
-    if (fields.size() != order.size()) {
-      problem(number, "expected " + std::to_string(order.size()) + " columns, found " +
-                          std::to_string(fields.size()));
-      continue;
-    }
-    ParsedRow row = parse_row(line, fields, order);
+    ParsedRow row = parse_row(record, order);
     if (!row.why.empty()) {
-      problem(number, row.why, row.column);
-      continue;
+      if (row.at.line == 0) row.at.line = record.line;
+      leave_out(row.at.line, std::move(row.why), row.at.column);
+      return;
     }
     NameChanges renamed;
     write_in_default_names(row.text, renamed);
     if (std::optional<std::string> why = written_text_problem(row.text)) {
-      problem(number, std::move(*why));
-      continue;
+      leave_out(record.line, std::move(*why));
+      return;
     }
-    add_name_changes(result.renamed, renamed);
-    ++usable_rows;
     std::string region = region_text(row.text[0], row.text[1], row.text[2], row.text[3]);
-    auto [it, inserted] = region_ids.try_emplace(std::move(region), static_cast<std::uint32_t>(result.regions.size()));
-    if (inserted) result.regions.push_back(it->first);
-    rows.push_back(TableRow{row.low, row.high, it->second, number});
+    // A region not seen before differs from every one that holds a prefix,
+    // and is only kept once a row of it is used.
+    const auto known = region_ids_.find(region);
+    const auto id = known != region_ids_.end() ? known->second : static_cast<std::uint32_t>(result_.regions.size());
+    if (std::optional<Claims::Conflict> c = claims_.claim(TableRow{row.low, row.high, id, record.line})) {
+      leave_out(record.line, "prefix " + std::to_string(c->prefix) + " was already given on line " +
+                                 std::to_string(c->line) + " with other fields");
+      return;
+    }
+    if (known == region_ids_.end()) {
+      region_ids_.emplace(region, id);
+      result_.regions.push_back(std::move(region));
+    }
+    ++result_.used;
+    add_name_changes(result_.renamed, renamed);
   }
 
-  // In line order the first row to give a prefix holds it. A later row that
-  // gives a held prefix other fields is left out whole, and holds nothing.
-  Claims claims;
-  std::uint64_t conflicting = 0;
-  for (const TableRow& row : rows) {
-    if (std::optional<Claims::Conflict> c = claims.claim(row)) {
-      ++conflicting;
-      problem(row.line, "prefix " + std::to_string(c->prefix) + " was already given on line " +
-                            std::to_string(c->line) + " with other fields");
-    }
+  void leave_out(std::uint64_t line, std::string message, std::uint64_t column = 0) {
+    result_.leave_out(Failure{.message = std::move(message), .line = line, .column = column});
   }
-  result.used = usable_rows - conflicting;
-  result.ranges = claims.ranges();
-  std::stable_sort(result.problems.begin(), result.problems.end(),
-                   [](const Failure& a, const Failure& b) { return a.line < b.line; });
+
+  std::vector<RangeLine> ranges() const { return claims_.ranges(); }
+
+ private:
+  ImportResult& result_;
+  Claims claims_;
+  std::unordered_map<std::string, std::uint32_t> region_ids_;
+};
+
+}  // namespace
+
+Result<ImportResult> import_table(ByteSource& utf8, const std::optional<std::vector<Column>>& given_order,
+                                  const TableReading& reading) {
+  ImportResult result;
+  std::vector<Column> order = given_order.value_or(default_column_order());
+  try {
+    ReadAhead input(utf8);
+    result.delimiter = input.first_row(reading.max_row_bytes).find('\t') != std::string_view::npos ? '\t' : ',';
+    const CsvDialect dialect{.delimiter = result.delimiter, .quotes = result.delimiter != '\t',
+                             .spaces_around_quotes = true};
+    CsvReader reader(input, reading.block_bytes, dialect, reading.max_row_bytes);
+    RowTaker taker(result);
+    CsvRecord record;
+    bool first = true;
+    while (reader.next(record)) {
+      if (record.problem.empty() && trim(record.text).empty()) continue;  // a blank line
+      if (first) {
+        first = false;
+        if (record.problem.empty() && names_columns(record)) {
+          result.header = true;
+          if (!given_order) {
+            std::vector<Column> named;
+            for (const std::string_view cell : record.fields)
+              named.push_back(column_named(trim(cell)).value_or(Column::kIgnored));
+            if (std::string missing = missing_columns(named); !missing.empty())
+              return Failure{.message = "the header on line " + std::to_string(record.line) + " must name " +
+                                        missing + " (or give the order with --columns)"};
+            order = std::move(named);
+          }
+          continue;
+        }
+      }
+      if (!record.problem.empty()) {
+        ++result.rows;
+        taker.leave_out(record.line, std::string(record.problem));
+        // A stray quote costs its own line only: the lines it swallowed are
+        // read again as rows of their own.
+        reader.reread_after_first_line(record);
+        continue;
+      }
+      taker.take(record, order);
+    }
+    result.ranges = taker.ranges();
+  } catch (const IoFailure& failure) {
+    return read_failure(failure);
+  }
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include "dataset/province_names.h"
 #include "gbk_text.h"
 #include "messages.h"
+#include "utf8_text.h"
 
 namespace pevro::tools {
 namespace {

@@ -185,8 +185,8 @@ TEST(ImportCommand, KnowsAPhoneDatByItsBytes) {
   const auto cut = dir.write("cut.dat", bytes.substr(0, bytes.size() - 1));
   testing::Run refused = run(data_tool() + "import -o " + out + " " + quote(cut.string()) + " 2>&1");
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.out.find("read as a CSV by its bytes; --format phonedat, data or csv reads it as another (it "
-                             "holds NUL bytes"),
+  EXPECT_NE(refused.out.find("read as a CSV by its first bytes; --format phonedat, data or csv reads it as another "
+                             "(a phone.dat too damaged to be known by its head: --format phonedat says what is wrong)"),
             std::string::npos)
       << refused.out;
   testing::Run forced = run(data_tool() + "import --format phonedat -o " + out + " " + quote(cut.string()) + " 2>&1");
@@ -201,7 +201,7 @@ TEST(DataCommand, VersionAndHelpForEverySubcommand) {
     SCOPED_TRACE(command);
     testing::Run help = run(data_tool() + command + " --help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind(std::string("usage: pevro-data ") + command, 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind(std::string("Usage: pevro-data ") + command, 0), 0u) << help.out;
   }
   testing::Run overview = run(data_tool() + "--help");
   EXPECT_NE(overview.out.find("pevro-data export"), std::string::npos);

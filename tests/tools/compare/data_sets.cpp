@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "import/table_reader.h"
+#include "string_source.h"
 
 namespace pevro::tools::testing {
 
@@ -14,7 +15,8 @@ ImportResult data_set(const std::vector<std::string>& lines) {
     std::replace(line.begin(), line.end(), ' ', ',');
     csv += line + "\n";
   }
-  Result<ImportResult> read = import_table(csv, std::nullopt);
+  StringSource source(csv);
+  Result<ImportResult> read = import_table(source, std::nullopt);
   EXPECT_TRUE(read.ok() && read->problems.empty()) << csv;
   return read ? std::move(*read) : ImportResult{};
 }

@@ -18,6 +18,7 @@
 #include "import/data_file_reader.h"
 #include "number_query.h"
 #include "region_fields.h"
+#include "string_source.h"
 #include "test_files.h"
 
 namespace pevro::tools {
@@ -79,7 +80,8 @@ TEST(MergeProperty, AFileMergedAloneIsTheFileRewritten) {
   for (int round = 0; round < 300; ++round) {
     const std::string file = random_data_file(rng);
     SCOPED_TRACE(file);
-    const Result<ImportResult> rewritten = import_data_file(file);
+    StringSource source(file);
+    const Result<ImportResult> rewritten = import_data_file(source);
     ASSERT_TRUE(rewritten.ok()) << rewritten.failure().message;
     ASSERT_TRUE(rewritten->problems.empty());
     const ImportResult* sources[] = {&*rewritten};
@@ -91,8 +93,11 @@ TEST(MergeProperty, AFileMergedAloneIsTheFileRewritten) {
       ASSERT_EQ(merged_answer(merged, key), expected) << "key " << key;
     }
 
-    const ImportResult before = shown_answers(*read_data_file_answers(file));
-    const ImportResult after = shown_answers(*read_data_file_answers(file_of(merged)));
+    StringSource before_source(file);
+    const ImportResult before = shown_answers(*read_data_file_answers(before_source));
+    const std::string merged_file = file_of(merged);
+    StringSource after_source(merged_file);
+    const ImportResult after = shown_answers(*read_data_file_answers(after_source));
     EXPECT_TRUE(diff_answers(before, after).equal());
   }
 }

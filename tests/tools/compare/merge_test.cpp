@@ -12,6 +12,7 @@
 #include "data_sets.h"
 #include "import/formats.h"
 #include "import/phonedat_file.h"
+#include "import/read_ahead.h"
 #include "test_files.h"
 
 namespace pevro::tools {
@@ -137,9 +138,11 @@ TEST(MergeSources, SourcesOfEveryFormat) {
   std::vector<ImportResult> sets;
   std::vector<std::string_view> formats;
   for (const std::string& bytes : files) {
-    const ImportFormat& format = import_format_of(bytes);
+    BytesInput input(bytes);
+    ReadAheadInput ahead(input);
+    const ImportFormat& format = import_format_of(ahead);
     formats.push_back(format.name);
-    Result<ImportResult> read = format.read(bytes, {});
+    Result<ImportResult> read = format.read(ahead, {});
     ASSERT_TRUE(read.ok()) << read.failure().message;
     sets.push_back(std::move(*read));
   }

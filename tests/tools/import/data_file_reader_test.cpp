@@ -9,6 +9,7 @@
 #include "import/data_file_reader.h"
 #include "import/formats.h"
 #include "import/phonedat_file.h"
+#include "import/read_ahead.h"
 #include "test_files.h"
 
 namespace pevro::tools {
@@ -26,6 +27,18 @@ struct ReadCase {
 };
 
 std::string record(const char* bounds, const char* text) { return std::string(bounds) + " " + gbk(text) + "\r\n"; }
+
+// Served in small blocks, so that lines and records cross the reads.
+Result<ImportResult> read_data(const std::string& bytes) {
+  pevro::testing::MemorySource source(bytes, 7);
+  return import_data_file(source);
+}
+
+std::string_view format_of(const std::string& bytes) {
+  BytesInput input(bytes, "bytes", 5);
+  ReadAheadInput ahead(input);
+  return import_format_of(ahead).name;
+}
 
 TEST(DataFileReader, AnswersAsAQueryDoesUnderImportsRules) {
   const ReadCase cases[] = {
@@ -51,7 +64,7 @@ TEST(DataFileReader, AnswersAsAQueryDoesUnderImportsRules) {
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result<ImportResult> read = import_data_file(c.file);
+    const Result<ImportResult> read = read_data(c.file);
     ASSERT_TRUE(read.ok()) << read.failure().message;
     std::vector<std::string> lines;
     for (const RangeLine& r : read->ranges)
@@ -70,7 +83,7 @@ TEST(DataFileReader, AnswersAsAQueryDoesUnderImportsRules) {
 
 TEST(DataFileReader, RenamesAreCountedByRecord) {
   const Result<ImportResult> read =
-      import_data_file(record("1380000 1380000", "北京市 北京 010 移动") + record("1380001 1380001", "北京市 北京 010 移动") +
+      read_data(record("1380000 1380000", "北京市 北京 010 移动") + record("1380001 1380001", "北京市 北京 010 移动") +
                        record("1380002 1380002", "北京 北京 010 电信虚拟"));
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(read->renamed.shortened_provinces, (std::map<std::string, std::uint64_t>{{"北京市", 2}}));
@@ -79,21 +92,21 @@ TEST(DataFileReader, RenamesAreCountedByRecord) {
 
 TEST(DataFileReader, StopsWhereQueriesFailAndSaysWhatFollowsAnEndMark) {
   const Result<ImportResult> bad_bound =
-      import_data_file(record("1380000 1380000", "北京 北京 010 中国移动") + "13O0001 1380001 A B C D\r\n");
+      read_data(record("1380000 1380000", "北京 北京 010 中国移动") + "13O0001 1380001 A B C D\r\n");
   ASSERT_FALSE(bad_bound.ok());
   EXPECT_EQ(bad_bound.failure().line, 2u);
   EXPECT_NE(bad_bound.failure().message.find("Invalid numeric input."), std::string::npos);
 
-  const Result<ImportResult> bom = import_data_file("\xEF\xBB\xBF" + record("1380000 1380000", "北京 北京 010 中国移动"));
+  const Result<ImportResult> bom = read_data("\xEF\xBB\xBF" + record("1380000 1380000", "北京 北京 010 中国移动"));
   ASSERT_FALSE(bom.ok());
   EXPECT_NE(bom.failure().message.find("byte order mark"), std::string::npos) << bom.failure().message;
 
-  const Result<ImportResult> marked = import_data_file(record("1380000 1380000", "北京 北京 010 中国移动") + "\x1A\r\n" +
+  const Result<ImportResult> marked = read_data(record("1380000 1380000", "北京 北京 010 中国移动") + "\x1A\r\n" +
                                                        record("1380001 1380001", "北京 北京 010 中国移动"));
   ASSERT_TRUE(marked.ok());
   EXPECT_EQ(marked->ranges.size(), 1u);
   EXPECT_EQ(marked->text_after_end_mark_line, 2u);
-  const Result<ImportResult> clean_end = import_data_file(record("1380000 1380000", "北京 北京 010 中国移动") + "\x1A\r\n");
+  const Result<ImportResult> clean_end = read_data(record("1380000 1380000", "北京 北京 010 中国移动") + "\x1A\r\n");
   ASSERT_TRUE(clean_end.ok());
   EXPECT_EQ(clean_end->text_after_end_mark_line, 0u);
 }
@@ -127,7 +140,7 @@ TEST(ImportFormats, KnownByTheirBytes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(import_format_of(c.bytes).name, c.format);
+    EXPECT_EQ(format_of(c.bytes), c.format);
   }
 }
 

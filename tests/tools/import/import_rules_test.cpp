@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "import/input_text.h"
+#include "import/formats.h"
 #include "import/table_reader.h"
+#include "import/table_text.h"
+#include "gb18030_text.h"
+#include "memory_files.h"
+#include "string_source.h"
 #include "test_files.h"
 
 namespace pevro::tools {
@@ -19,7 +23,8 @@ struct Outcome {
 };
 
 Outcome import_of(const std::string& utf8) {
-  Result<ImportResult> read = import_table(std::string_view(utf8), std::nullopt);
+  StringSource source(utf8);
+  Result<ImportResult> read = import_table(source, std::nullopt);
   Outcome o;
   if (!read) {
     o.fatal = read.failure().message;
@@ -102,6 +107,14 @@ TEST(ImportRules, Table) {
        {}},
       {"a province with a city in it is kept as written", "1380013,北京朝阳,北京,010,中国移动\n",
        {"1380013 1380013 北京朝阳 北京 010 中国移动"}, {}},
+      {"a quoted line break in an ignored note column",
+       "号段,省份,城市,区号,卡型,备注\r\n1380013,北京,北京,010,中国移动,\"见\r\n备注\"\r\n1380014,北京,北京,010,中国移动,\r\n",
+       {"1380013 1380014 " + kBeijing}, {}},
+      {"a fault after a quoted line break is placed on its own line",
+       "号段,备注,省份,城市,区号,卡型\n1380013,\"a\nb\",北京,北京,10,中国移动\n", {}, {"3:10 area code \"10\""}},
+      {"spaces around a bare field are padding, in quotes they are the field's",
+       "1380013, 北京 ,北京,010,中国移动\n1380014,\"北京 \",北京,010,中国移动\n", {"1380013 1380013 " + kBeijing},
+       {"2:10 province \"北京 \" holds a space"}},
   };
   for (const ImportCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,9 +128,8 @@ TEST(ImportRules, Table) {
 }
 
 TEST(ImportRules, ShortenedProvincesAndExpandedCardTypesAreCounted) {
-  Result<ImportResult> r = import_table(
-      "1380013,北京市,北京,010,中国移动\n1380014,北京市,北京,010,移动\n1380015,北京,北京,010,移动\n",
-      std::nullopt);
+  StringSource source("1380013,北京市,北京,010,中国移动\n1380014,北京市,北京,010,移动\n1380015,北京,北京,010,移动\n");
+  Result<ImportResult> r = import_table(source, std::nullopt);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->renamed.shortened_provinces, (std::map<std::string, std::uint64_t>{{"北京市", 2}}));
   EXPECT_EQ(r->renamed.expanded_card_types, (std::map<std::string, std::uint64_t>{{"移动", 2}}));
@@ -132,34 +144,116 @@ TEST(ImportRules, HeaderThatLacksAColumnIsRefused) {
   EXPECT_FALSE(parse_column_order("low,province,city,area_code,card_type").ok());
 }
 
-TEST(InputText, BomUtf8AndGb18030) {
+std::string as_gb18030(std::string_view bytes) {
+  std::string utf8;
+  std::size_t bad = 0;
+  bool cut_short = false;
+  EXPECT_TRUE(gb18030_to_utf8(bytes, utf8, bad, cut_short));
+  return utf8;
+}
+
+// The text as the CSV reader gets it, read through blocks as small as one
+// byte, so a character split between two reads decodes whole.
+TEST(TableText, BomUtf8AndGb18030) {
   const std::string gbk = pevro::testing::gbk("1380013,北京,北京,010,中国移动\n");
   struct Case {
     const char* name;
     std::string bytes;
     InputEncoding encoding;
     std::string utf8;
-    bool bom, gb18030;
+    bool gb18030;
     std::uint64_t non_utf8_line, error_line;
+    // Read again from the start, once UTF-8 before the first byte that is
+    // not was given out; in one block it was not, and all is GB18030.
+    bool again = false;
   };
   const Case cases[] = {
-      {"UTF-8 with BOM", "\xEF\xBB\xBF" "a,b\n", InputEncoding::kDetect, "a,b\n", true, false, 0, 0},
-      {"GBK detected", "x\n" + gbk, InputEncoding::kDetect, "x\n1380013,北京,北京,010,中国移动\n", false, true, 2, 0},
-      {"GBK forced", gbk, InputEncoding::kGbk, "1380013,北京,北京,010,中国移动\n", false, true, 0, 0},
-      {"UTF-8 forced keeps the bytes", gbk, InputEncoding::kUtf8, gbk, false, false, 0, 0},
-      {"a byte GB18030 cannot read", "ok\n\x80\n", InputEncoding::kDetect, "", false, true, 2, 2},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF" "a,b\n", InputEncoding::kAuto, "a,b\n", false, 0, 0},
+      {"UTF-8", "号段\n北京\n", InputEncoding::kAuto, "号段\n北京\n", false, 0, 0},
+      {"GBK detected", "x\n" + gbk, InputEncoding::kAuto, "x\n1380013,北京,北京,010,中国移动\n", true, 2, 0},
+      {"GBK after a BOM", "\xEF\xBB\xBF" + gbk, InputEncoding::kAuto, "1380013,北京,北京,010,中国移动\n", true, 1, 0},
+      {"GBK forced", gbk, InputEncoding::kGbk, "1380013,北京,北京,010,中国移动\n", true, 0, 0},
+      {"UTF-8 forced keeps the bytes", gbk, InputEncoding::kUtf8, gbk, false, 0, 0},
+      {"a byte GB18030 cannot read", "ok\n\x80\n", InputEncoding::kAuto, "", true, 2, 2},
+      {"cut inside a character", "ok\n\x81", InputEncoding::kGbk, "", true, 0, 2},
+      {"GBK after text read as UTF-8", "北京\n" + gbk, InputEncoding::kAuto,
+       as_gb18030("北京\n" + gbk), false, 2, 0, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    InputText t = decode_input(c.bytes, c.encoding);
-    if (c.error_line == 0) {
-      EXPECT_EQ(t.utf8, c.utf8);
+    for (const std::size_t block : {1, 2, 3, 1 << 16}) {
+      SCOPED_TRACE(std::string(c.name) + " block " + std::to_string(block));
+      pevro::testing::MemorySource raw(c.bytes, block);
+      TableText text(raw, c.encoding);
+      std::string utf8;
+      char buffer[5];
+      for (std::size_t n; (n = text.read(buffer, sizeof buffer)) != 0;) utf8.append(buffer, n);
+      const bool again = c.again && block < c.bytes.size();
+      if (c.error_line == 0 && !again) {
+        EXPECT_EQ(utf8, c.utf8);
+      }
+      EXPECT_EQ(text.read_as_gb18030(), c.gb18030 || (c.again && !again));
+      EXPECT_EQ(text.first_non_utf8_line(), c.non_utf8_line);
+      EXPECT_EQ(text.failure() ? text.failure()->line : 0, c.error_line);
+      EXPECT_EQ(text.needs_reading_again(), again);
     }
-    EXPECT_EQ(t.bom, c.bom);
-    EXPECT_EQ(t.read_as_gb18030, c.gb18030);
-    EXPECT_EQ(t.first_non_utf8_line, c.non_utf8_line);
-    EXPECT_EQ(t.error_line, c.error_line);
   }
+}
+
+// A table that turns out not to be UTF-8 after text already read as UTF-8
+// is read again whole as GB18030, as a table looked at whole first would
+// be; a pipe, which cannot be read again, is refused with the way out.
+TEST(ImportRules, ATableThatTurnsOutNotUtf8IsReadAgainAsGb18030) {
+  class Pipe final : public Input {
+   public:
+    explicit Pipe(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t read(char* buffer, std::size_t size) override { return bytes_.read(buffer, size); }
+    void close() override {}
+    const std::string& name() const override { return name_; }
+    bool rewind() override { return false; }
+
+   private:
+    BytesInput bytes_;
+    std::string name_ = "standard input";
+  };
+  // More UTF-8 than one block of the text's reading holds, then GBK.
+  std::string table;
+  for (int row = 0; row < 3000; ++row) table += "1380013,北京,北京,010,中国移动\n";
+  table += pevro::testing::gbk("1380014,北京,北京,010,中国移动\n");
+  const ImportFormat* csv = import_format_named("csv");
+  ASSERT_NE(csv, nullptr);
+
+  BytesInput file(table);
+  const Result<ImportResult> automatic = csv->read(file, TableOptions{});
+  BytesInput again(table);
+  const Result<ImportResult> forced = csv->read(again, TableOptions{.encoding = InputEncoding::kGbk});
+  ASSERT_TRUE(automatic.ok() && forced.ok());
+  EXPECT_TRUE(automatic->read_as_gb18030);
+  EXPECT_EQ(automatic->first_non_utf8_line, 3001u);
+  EXPECT_EQ(automatic->regions, forced->regions);
+  EXPECT_EQ(automatic->unusable, forced->unusable);
+  EXPECT_EQ(automatic->used, forced->used);
+
+  Pipe pipe(table);
+  const Result<ImportResult> piped = csv->read(pipe, TableOptions{});
+  ASSERT_FALSE(piped.ok());
+  EXPECT_EQ(piped.failure().line, 3001u);
+  EXPECT_NE(piped.failure().message.find("--encoding gbk"), std::string::npos) << piped.failure().message;
+}
+
+// A row longer than the limit is refused with its line and the limit, and
+// the rows after it are read.
+TEST(ImportRules, ARowLongerThanTheLimitIsLeftOutAndReadingGoesOn) {
+  const std::string table = "1380013,北京,北京,010,中国移动\n" + std::string(100, 'x') +
+                            "\n1380014,北京,北京,010,中国移动\n\"" + std::string(100, 'y') + "\n1380015,北京,北京,010,中国移动\n";
+  BytesInput input(table);
+  const Result<ImportResult> read = import_format_named("csv")->read(input, TableOptions{.reading = {.max_row_bytes = 64}});
+  ASSERT_TRUE(read.ok());
+  ASSERT_EQ(read->problems.size(), 2u);
+  EXPECT_EQ(read->problems[0].line, 2u);
+  EXPECT_EQ(read->problems[1].line, 4u);
+  EXPECT_NE(read->problems[0].message.find("longer than 64 bytes"), std::string::npos) << read->problems[0].message;
+  EXPECT_EQ(read->used, 3u);
+  EXPECT_EQ(read->rows, 5u);
 }
 
 }  // namespace

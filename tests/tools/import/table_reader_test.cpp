@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "import/table_reader.h"
+#include "string_source.h"
 
 namespace pevro::tools {
 namespace {
@@ -21,7 +22,8 @@ std::vector<std::uint64_t> problem_lines(const ImportResult& r) {
 }
 
 ImportResult import_text(const std::string& text, const std::optional<std::vector<Column>>& order = std::nullopt) {
-  Result<ImportResult> r = import_table(text, order);
+  StringSource source(text);
+  Result<ImportResult> r = import_table(source, order);
   EXPECT_TRUE(r.ok()) << r.failure().message;
   return r ? *r : ImportResult{};
 }
@@ -64,7 +66,7 @@ TEST(Import, RefusesUnusableRowsWithTheirLines) {
       "1380002,北 京,北京,010,中国移动\n"  // 5 space inside a field
       "1380003,北京,,010,中国移动\n"       // 6 empty field
       "1380004,北京,北京,010,中国移动😀\n" // 7 not encodable in GBK
-      "1380005,\"北京,北京,010,中国移动\n" // 8 unterminated quote
+      "1380005,\"北京,北京,010,中国移动\n" // 8 unterminated quote: lines 9 and 10 still read
       "1380000,上海,上海,021,中国移动\n"   // 9 prefix of line 1 with other fields
       "1380006,北京,北京,010,\xB1\xB1\n"   // 10 not UTF-8
   );

@@ -1,0 +1,254 @@
+// pevro-data against inputs that never end and outputs of every kind: memory
+// stays bounded, -o writes into what it should write into and replaces only
+// what it should replace, every write to standard output is checked, and a
+// killed import leaves nothing behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_files.h"
+#include "tool_run.h"
+
+namespace pevro::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using pevro::testing::gbk;
+using pevro::testing::read_file;
+using pevro::testing::TempDir;
+using testing::quote;
+using testing::run;
+
+std::string data_tool() { return quote(PEVRO_DATA_EXE) + " "; }
+
+// `command` with `cat` at the other end of the FIFO `fifo` (cat_args: "fifo
+// > file" to read it, "file > fifo" to write it), in the background. The
+// FIFO is opened once more after the command, so that cat never waits for
+// a program that did not open it; the exit status is the command's.
+std::string with_cat_at_fifo(const std::string& cat_args, const std::string& command) {
+  return "{ cat " + cat_args + " 2>/dev/null & } && " + command +
+         "; status=$?; exec 3<>fifo; exec 3>&-; wait; exit $status";
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::string kTable = "1380013,北京,北京,010,中国移动\n";
+const std::string kDataFile = "1380013 1380013 " + gbk("北京 北京 010 中国移动") + "\r\n";
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers reserve more address space than any limit leaves: the
+// paths are still run, on less input, without the limit.
+constexpr bool kMemoryLimit = false;
+constexpr const char* kEndless = "head -c 8M /dev/zero";
+#else
+constexpr bool kMemoryLimit = true;
+// A quarter of a gigabyte: read whole or without a limit on a row, it
+// would not fit under the limit below.
+constexpr const char* kEndless = "head -c 256M /dev/zero";
+#endif
+// Address space, not resident memory: the program with its libraries
+// takes some 64 MiB of it before reading a byte; this leaves 128 more.
+constexpr const char* kLimit = "ulimit -v 196608; ";
+
+struct EndlessCase {
+  const char* name;
+  std::string command;  // after "pevro-data "
+  int status;
+  std::string message;  // what standard error must say
+};
+
+TEST(EndlessInput, EveryModeStaysUnderAMemoryLimit) {
+  TempDir dir;
+  const std::string out = quote((dir.path() / "out.dat").string());
+  const std::string endless = kEndless;
+  const EndlessCase cases[] = {
+      {"a row without a line end", "import -o " + out + " - < <(" + endless + ")", 1,
+       "-:1: longer than 1 MiB, the limit of a row"},
+      {"a quote never closed", "import -o " + out + " - < <(printf '\"'; " + endless + ")", 1,
+       "-:1: longer than 1 MiB"},
+      {"bad rows without end", "import -o " + out + " - < <(yes x | head -n 3000000)", 1,
+       "... and 2999000 more unusable rows"},
+      {"phone.dat", "import --format phonedat -o " + out + " - < <(" + endless + ")", 1,
+       "not four ASCII digits"},
+      {"export", "export - < <(" + endless + ")", 1, "-:1: the line is longer than 1 MiB"},
+      {"export of a record that never ends", "export - < <(printf '1380000 1380000 '; " + endless + " | tr '\\0' A)",
+       1, "-:1: the line is longer than 1 MiB"},
+      {"a device as import's input", "import -o " + out + " /dev/zero", 1, "/dev/zero: is a character device"},
+      {"a device as phone.dat", "import --format phonedat -o " + out + " /dev/zero", 1,
+       "/dev/zero: is a character device"},
+      {"a device as export's input", "export /dev/zero", 1, "/dev/zero: is a character device"},
+      {"a device for check", "check /dev/zero", 2, "/dev/zero: is a character device, not a regular file"},
+      {"a device for stats", "stats /dev/zero", 2, "/dev/zero: is a character device, not a regular file"},
+  };
+  for (const EndlessCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::Run r = run(std::string(kMemoryLimit ? kLimit : "") + data_tool() + c.command + " >/dev/null");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("alloc"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "out.dat"));
+  }
+}
+
+TEST(EndlessInput, FoldersAndFifosAreNamedForWhatTheyAre) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  for (const char* command : {"check", "stats"}) {
+    SCOPED_TRACE(command);
+    const testing::Run fifo = run(data_tool() + command + " " + quote((dir.path() / "fifo").string()));
+    EXPECT_EQ(fifo.status, 2);
+    EXPECT_NE(fifo.err.find("fifo: is a FIFO, not a regular file"), std::string::npos) << fifo.err;
+    const testing::Run folder = run(data_tool() + command + " " + quote(dir.path().string()));
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_NE(folder.err.find(": is a folder, not a regular file"), std::string::npos) << folder.err;
+  }
+  // import reads a FIFO as the pipe it is.
+  dir.write("in.csv", kTable);
+  const testing::Run piped = run("cd " + quote(dir.path().string()) + " && " +
+                                 with_cat_at_fifo("in.csv > fifo", data_tool() + "import -o out.dat fifo"));
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(read_file(dir.path() / "out.dat"), kDataFile);
+}
+
+// What each kind of -o becomes, for import (a data file) and export (CSV).
+TEST(OutputKinds, EachIsWrittenAsItShouldBe) {
+  struct Writer {
+    const char* name;
+    std::string command;  // writes its output to $OUT
+    std::string output;   // what it writes
+  };
+  const Writer writers[] = {
+      {"import", "import -o \"$OUT\" in.csv", kDataFile},
+      {"export", "export -o \"$OUT\" in.dat", "low,high,province,city,area_code,card_type\n1380013,1380013,北京,北京,010,中国移动\n"},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    TempDir dir;
+    dir.write("in.csv", kTable);
+    dir.write("in.dat", kDataFile);
+    const std::string cd = "cd " + quote(dir.path().string()) + " && ";
+    const auto write_to = [&](const std::string& out) {
+      return run(cd + "OUT=" + quote(out) + "; " + data_tool() + w.command);
+    };
+
+    // A regular file is replaced whole, keeping its mode.
+    const fs::path regular = dir.write("regular", "old");
+    ASSERT_EQ(::chmod(regular.c_str(), 0600), 0);
+    EXPECT_EQ(write_to("regular").status, 0);
+    EXPECT_EQ(read_file(regular), w.output);
+    struct stat st;
+    ASSERT_EQ(::stat(regular.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // Through a symbolic link, the file it names is replaced and the link stays.
+    dir.write("target", "old");
+    fs::create_symlink("target", dir.path() / "link");
+    EXPECT_EQ(write_to("link").status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link"));
+    EXPECT_EQ(read_file(dir.path() / "target"), w.output);
+
+    // A FIFO is written into, not replaced.
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+    const testing::Run fifo =
+        run(cd + "OUT=fifo; " + with_cat_at_fifo("fifo > from_fifo", data_tool() + w.command));
+    EXPECT_EQ(fifo.status, 0) << fifo.err;
+    EXPECT_TRUE(fs::is_fifo(dir.path() / "fifo"));
+    EXPECT_EQ(read_file(dir.path() / "from_fifo"), w.output);
+
+    // A device is written into, not replaced.
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::mknod((dir.path() / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+      EXPECT_EQ(write_to("null").status, 0);
+      EXPECT_TRUE(fs::is_character_file(dir.path() / "null"));
+    }
+
+    // "-" is standard output.
+    const testing::Run dash = write_to("-");
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out, w.output);
+    EXPECT_FALSE(fs::exists(dir.path() / "-"));
+
+    // A folder is refused before any work: the input is not even opened.
+    fs::create_directory(dir.path() / "folder");
+    fs::remove(dir.path() / "in.csv");
+    fs::remove(dir.path() / "in.dat");
+    const testing::Run folder = write_to("folder");
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.err.find("cannot write folder: it is a folder"), std::string::npos) << folder.err;
+    EXPECT_EQ(folder.err.find("in."), std::string::npos) << folder.err;
+    EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
+  }
+}
+
+// Standard output to a full disk or a closed descriptor fails with the
+// reason, whatever wrote to it; a reader that went away is no failure.
+TEST(StandardOutput, EveryCommandChecksItsWrites) {
+  TempDir dir;
+  dir.write("in.csv", kTable);
+  std::string many;
+  for (int k = 0; k < 20000; ++k) many += std::to_string(1300000 + k) + " " + std::to_string(1300000 + k) + " A B C D\r\n";
+  dir.write("in.dat", many);
+  const std::string cd = "cd " + quote(dir.path().string()) + " && ";
+  for (const char* command : {"--help", "--version", "build --help", "import --help", "import -o - in.csv",
+                              "export in.dat", "export -o - in.dat", "check in.dat", "check --json in.dat",
+                              "stats in.dat"}) {
+    SCOPED_TRACE(command);
+    const testing::Run full = run(cd + data_tool() + command + " > /dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("Disk full."), std::string::npos) << full.err;
+
+    const testing::Run closed = run(cd + data_tool() + command + " >&-");
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_NE(closed.err.find("cannot write"), std::string::npos) << closed.err;
+
+    const testing::Run head = run(cd + data_tool() + command + " | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}");
+    EXPECT_EQ(head.status, 0) << head.err;
+    EXPECT_EQ(head.err.find("cannot write"), std::string::npos) << head.err;
+  }
+}
+
+// A killed import leaves the old file as it was and nothing beside it: its
+// new file has no name until it is whole.
+TEST(OutputKinds, AKilledImportLeavesNothingBehind) {
+  TempDir dir;
+  const fs::path target = dir.write("out.dat", "old");
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(input[0], STDIN_FILENO);
+    ::close(input[0]);
+    ::close(input[1]);
+    ::execl(PEVRO_DATA_EXE, PEVRO_DATA_EXE, "import", "-o", target.c_str(), "-", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  // Rows enough to be well into the import, with its new file open.
+  std::string rows;
+  for (int k = 0; k < 100000; ++k) rows += std::to_string(1300000 + k) + ",北京,北京,010,中国移动\n";
+  pevro::testing::feed(input[1], rows);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(input[1]);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.dat"});
+}
+
+}  // namespace
+}  // namespace pevro::tools

@@ -1,0 +1,89 @@
+#include "common/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "common/files.h"
+#include "io_failure.h"
+
+namespace pevro::tools {
+namespace {
+
+class FdInput final : public Input {
+ public:
+  // `owned`: closed with the input (standard input is not).
+  FdInput(int fd, std::string name, bool owned) : fd_(fd), name_(std::move(name)), owned_(owned) {
+    struct stat st;
+    // Only a regular file reads the same twice; standard input may be one
+    // and stand anywhere in it, so it starts again where it stood.
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) start_ = ::lseek(fd_, 0, SEEK_CUR);
+  }
+  ~FdInput() override {
+    if (owned_ && fd_ >= 0) ::close(fd_);
+  }
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, size);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) throw IoFailure::from_errno(errno);
+    }
+  }
+  void close() override {
+    if (!owned_ || fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) throw IoFailure::from_errno(errno);
+  }
+  const std::string& name() const override { return name_; }
+  bool rewind() override {
+    if (start_ < 0) return false;
+    if (::lseek(fd_, start_, SEEK_SET) != start_) throw IoFailure::from_errno(errno);
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+  bool owned_;
+  off_t start_ = -1;
+};
+
+Failure not_readable(const std::string& path, mode_t mode) {
+  return Failure{.message = "is " + std::string(file_kind(mode)) + ", not a file to read", .file = path};
+}
+
+bool streamable(mode_t mode) { return S_ISREG(mode) || S_ISFIFO(mode); }
+
+}  // namespace
+
+Result<std::unique_ptr<Input>> open_input(const std::string& path) {
+  if (path == "-") return std::unique_ptr<Input>(std::make_unique<FdInput>(STDIN_FILENO, "standard input", false));
+  // Looked at before the open: opening a device can do more than reading
+  // it would (a tape rewinds, a terminal becomes ours), and a folder opens
+  // only to fail at the first read.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !streamable(st.st_mode)) return not_readable(path, st.st_mode);
+  // A FIFO's open waits for its writer, as a shell's redirection does.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return system_failure("cannot open " + path, errno);
+  auto input = std::make_unique<FdInput>(fd, path, true);
+  if (::fstat(fd, &st) != 0) return system_failure("cannot open " + path, errno);
+  if (!streamable(st.st_mode)) return not_readable(path, st.st_mode);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return std::unique_ptr<Input>(std::move(input));
+}
+
+std::size_t BytesInput::read(char* buffer, std::size_t size) {
+  const std::size_t n = std::min({size, block_, bytes_.size() - pos_});
+  std::memcpy(buffer, bytes_.data() + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+}  // namespace pevro::tools

@@ -1,0 +1,114 @@
+#include "import/table_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "gb18030_text.h"
+#include "utf8_text.h"
+
+namespace pevro::tools {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+// The longest UTF-8 character: a block's end cuts fewer bytes than this off
+// a character that is whole once the next block is read.
+constexpr std::size_t kLongestUtf8 = 4;
+
+bool has_non_ascii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+}  // namespace
+
+TableText::TableText(ByteSource& raw, InputEncoding encoding, bool known_not_utf8, std::size_t block)
+    : raw_(raw),
+      encoding_(encoding),
+      gb18030_(encoding == InputEncoding::kGbk || (encoding == InputEncoding::kAuto && known_not_utf8)),
+      block_(std::max<std::size_t>(block, 1)) {}
+
+std::size_t TableText::read(char* buffer, std::size_t size) {
+  while (out_pos_ == out_.size()) {
+    out_.clear();
+    out_pos_ = 0;
+    if (!decode_more()) return 0;
+  }
+  const std::size_t n = std::min(size, out_.size() - out_pos_);
+  std::memcpy(buffer, out_.data() + out_pos_, n);
+  out_pos_ += n;
+  return n;
+}
+
+bool TableText::decode_more() {
+  if (stopped_ || (raw_ended_ && pending_.empty())) return false;
+  if (!raw_ended_) {
+    const std::size_t got = raw_.read(block_.data(), block_.size());
+    pending_.append(block_.data(), got);
+    raw_ended_ = got == 0;
+  }
+  if (!bom_checked_) {
+    if (pending_.size() < kBom.size() && !raw_ended_) return true;
+    bom_checked_ = true;
+    // The mark says the text is UTF-8; GB18030 asked for reads its bytes
+    // as text, as any other.
+    if (encoding_ != InputEncoding::kGbk && std::string_view(pending_).starts_with(kBom)) pending_.erase(0, kBom.size());
+  }
+  if (encoding_ == InputEncoding::kUtf8) {
+    // Taken as they are: a field that is not UTF-8 is refused by itself.
+    out_.swap(pending_);
+    return true;
+  }
+  if (!gb18030_) {
+    const std::size_t bad = first_invalid_utf8(pending_);
+    const bool cut_by_block = bad != std::string::npos && !raw_ended_ && pending_.size() - bad < kLongestUtf8;
+    if (bad == std::string::npos || cut_by_block) {
+      const std::size_t good = bad == std::string::npos ? pending_.size() : bad;
+      out_.append(pending_, 0, good);
+      gave_non_ascii_ = gave_non_ascii_ || has_non_ascii(out_);
+      consume_pending(good);
+      return true;
+    }
+    first_non_utf8_line_ =
+        pending_line_ + static_cast<std::uint64_t>(std::count(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
+    if (gave_non_ascii_) {
+      needs_reading_again_ = true;
+      stopped_ = true;
+      return false;
+    }
+    // All given out so far was ASCII, which GB18030 reads alike: the bytes
+    // still pending, those before `bad` too, are read as GB18030 from here.
+    gb18030_ = true;
+  }
+  decode_gb18030();
+  return !stopped_;
+}
+
+void TableText::decode_gb18030() {
+  std::size_t bad = 0;
+  bool cut_short = false;
+  if (gb18030_to_utf8(pending_, out_, bad, cut_short)) {
+    consume_pending(pending_.size());
+  } else if (cut_short && !raw_ended_) {
+    consume_pending(bad);  // the rest of the character comes with the next block
+  } else {
+    stop_at_undecodable(bad, cut_short);
+  }
+}
+
+void TableText::consume_pending(std::size_t n) {
+  pending_line_ += static_cast<std::uint64_t>(std::count(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n), '\n'));
+  pending_.erase(0, n);
+}
+
+void TableText::stop_at_undecodable(std::size_t at, bool cut_short) {
+  char byte[16];
+  std::snprintf(byte, sizeof byte, "byte 0x%02X", static_cast<unsigned char>(pending_[at]));
+  consume_pending(at);
+  failure_ = Failure{.message = std::string(cut_short ? "the text ends inside a character at " : "") + byte +
+                                " is neither UTF-8 nor GB18030",
+                     .line = pending_line_};
+  stopped_ = true;
+  out_.clear();
+}
+
+}  // namespace pevro::tools
