@@ -8,7 +8,9 @@
 // finds nothing.
 //
 // Input: a byte of flags (bit 0 fill, bits 1-2 the number of sources less
-// one, 3 read as 2), a 16-bit little-endian length for each source but the
+// one, 3 read as 2, bits 3-4 the size of the sources' reads: 64 KiB, 1, 7
+// or 300 bytes, so that telling a format by its first bytes and reading on
+// meet every edge), a 16-bit little-endian length for each source but the
 // last, then the sources' bytes; what the lengths leave goes to the last.
 #include <algorithm>
 #include <array>
@@ -83,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const bool fill = data[0] & 1;
   const std::size_t count = std::min<std::size_t>(((data[0] >> 1) & 3) + 1, 3);
+  constexpr std::size_t kBlocks[] = {std::size_t{1} << 16, 1, 7, 300};
+  const std::size_t block = kBlocks[(data[0] >> 3) & 3];
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   std::vector<std::string_view> bytes;
   for (std::size_t i = 0; i + 1 < count; ++i) {
@@ -96,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<ImportResult> sources;
   for (std::string_view b : bytes) {
-    BytesInput input{std::string(b)};
+    BytesInput input(std::string(b), "source", block);
     ReadAheadInput ahead(input);
     Result<ImportResult> read = import_format_of(ahead).read(ahead, {});
     if (!read) return 0;
