@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <random>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "number_query.h"
 #include "row_answerer.h"
 #include "string_source.h"
+#include "xlsx_sink.h"
 
 #ifdef PEVRO_BENCH_MERGE
 #include "merge_inputs.h"
@@ -179,9 +181,12 @@ void BM_BatchAnswerCsv(benchmark::State& state) {
   out.reserve(kOutputBlock + (1 << 16));
   std::size_t out_bytes = 0;
   for (auto _ : state) {
-    // As `pevro-lookup --csv --column 2` reads standard input.
+    // As `pevro-lookup --csv --column 2` reads standard input: numbers read
+    // as written, the table as wide as its first row.
     cli::RowAnswerer answerer(setup.lookup, cli::RowSettings{.format = cli::Format::kCsv,
+                                                             .normalize = true,
                                                              .encoding = InputEncoding::kAuto});
+    answerer.set_minimum_width(2);
     StringSource source(input);
     CsvReader reader(source);
     out_bytes = 0;
@@ -196,8 +201,45 @@ void BM_BatchAnswerCsv(benchmark::State& state) {
   finish_batch(state, out_bytes);
 }
 
+// The same rows as `pevro-lookup --xlsx --column 2 -o FILE` writes them: a
+// workbook in a temporary folder, each 1 MiB block of rows turned into
+// cells, the header the run makes for a table without one.
+void BM_BatchAnswerXlsx(benchmark::State& state) {
+  const BatchSetup& setup = batch_setup();
+  const std::string input = batch_csv(bench_file(kBatchRecords), static_cast<int>(state.range(0)));
+  // Beside the benchmark's data file, in its temporary folder.
+  const std::filesystem::path folder = bench_file(kBatchRecords).folder;
+  const std::string path = (folder / "out.xlsx").string();
+  std::string out, diagnostics;
+  out.reserve(kOutputBlock + (1 << 16));
+  std::size_t out_bytes = 0;
+  for (auto _ : state) {
+    cli::RowAnswerer answerer(setup.lookup, cli::RowSettings{.format = cli::Format::kCsv,
+                                                             .normalize = true,
+                                                             .encoding = InputEncoding::kAuto,
+                                                             .name_headerless_columns = true});
+    answerer.set_minimum_width(2);
+    cli::XlsxSink workbook(path, folder.string(), ',', "out.xlsx", diagnostics);
+    StringSource source(input);
+    CsvReader reader(source);
+    out_bytes = 0;
+    while (answerer.answer_csv_rows(reader, 1, out, diagnostics, kOutputBlock)) {
+      if (out.size() < kOutputBlock) continue;
+      workbook.write_block(out);
+      out.clear();
+    }
+    workbook.write_block(out);
+    out.clear();
+    workbook.close();
+    out_bytes = std::filesystem::file_size(path);
+    if (!diagnostics.empty()) state.SkipWithError("a row was refused");
+  }
+  finish_batch(state, out_bytes);
+}
+
 BENCHMARK(BM_BatchAnswerTsv)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchAnswerCsv)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchAnswerXlsx)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK(BM_ScanNotFound)->ArgsProduct({kScanRecordCounts})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineCountBaseline)->ArgsProduct({kScanRecordCounts})->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,12 @@ namespace pevro::cli {
 
 class AnswerPrinter {
  public:
-  AnswerPrinter(Format format, const FirstMatchIndex& index);
+  // `delimiter` separates a table's fields.
+  AnswerPrinter(Format format, const FirstMatchIndex& index, char delimiter = ',');
 
-  // Appends the row (with its end) to `out`. For a refused row also appends
-  // one line for standard error to `diagnostics`.
+  // Appends the row (with its end) to `out`. For a rejected row also
+  // appends one line for standard error to `diagnostics`; a row without
+  // data says nothing, as the run says that once.
   void print(const PrintedRow& row, std::string& out, std::string& diagnostics);
   // The same for a query of the line formats given by itself.
   void print(std::string_view input, const BatchAnswer& answer, std::string& out, std::string& diagnostics) {
@@ -34,9 +37,9 @@ class AnswerPrinter {
 
   // The common row, printed with no checks: `echo` is the row as this
   // format writes it (for TSV and JSON the input, which must then be ASCII
-  // digits; for CSV the row's fields as they stand), answered found or not
-  // found. Returns false, printing nothing, for any other answer, which
-  // print() then takes.
+  // digits; for a table the row's fields as they stand, as many as the
+  // header's), answered found or not found. Returns false, printing
+  // nothing, for any other answer, which print() then takes.
   bool print_plain_row(std::string_view echo, const BatchAnswer& answer, std::string& out) const {
     if (answer.failed() || (answer.outcome != QueryOutcome::kFound && answer.outcome != QueryOutcome::kNotFound)) {
       return false;
@@ -53,13 +56,16 @@ class AnswerPrinter {
   void print_header(const std::vector<std::string_view>& input_header, std::string& out) const;
 
  private:
-  const OutputFormat& format_;
+  std::unique_ptr<OutputFormat> format_;
   std::string_view plain_echo_before_;
   std::string_view plain_echo_after_;
-  // Each place's answer and the row end, as the format writes them after
-  // the echo; and the same for "未知" in every place field.
+  // Each place's answer as the format writes it after the echo, with the
+  // row end, and without it for a row whose trailing fields come between;
+  // and the same for "未知" in every place field.
   std::vector<std::string> found_;
+  std::vector<std::string> found_open_;
   std::string not_found_;
+  std::string not_found_open_;
   std::string shown_input_;  // scratch for input that is not valid UTF-8
 };
 

@@ -1,16 +1,37 @@
-// Output written in large blocks to a file descriptor. A reader that went
-// away (EPIPE) is not an error worth a word; any other failure is.
+// Output written in large blocks, each ending at the end of a row, to
+// wherever a BlockSink puts it. A reader that went away (EPIPE) is not an
+// error worth a word; any other failure is, and ends the writing.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pevro::cli {
+
+class BlockSink {
+ public:
+  virtual ~BlockSink() = default;
+  // Writes all of `block`. Throws OutputFailure (lookup/output_file.h); a
+  // reader that went away is one with errno EPIPE.
+  virtual void write_block(std::string_view block) = 0;
+};
+
+// A file descriptor; `name` is what a failure names ("standard output").
+class FdSink final : public BlockSink {
+ public:
+  FdSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  void write_block(std::string_view block) override;
+
+ private:
+  int fd_;
+  std::string name_;
+};
 
 class BlockOutput {
  public:
   static constexpr std::size_t kFlushAt = 1 << 20;
 
-  explicit BlockOutput(int fd) : fd_(fd) {}
+  explicit BlockOutput(BlockSink& sink) : sink_(sink) {}
 
   std::string& buffer() { return buffer_; }
   // Writes the buffer out once it is large; returns false when the output
@@ -19,14 +40,15 @@ class BlockOutput {
   bool flush();
 
   bool reader_gone() const { return reader_gone_; }
-  // errno of the failed write, 0 when none failed.
-  int error() const { return error_; }
+  // The failure's message ("cannot write out.csv: Disk full."), empty when
+  // nothing failed.
+  const std::string& failure() const { return failure_; }
 
  private:
-  int fd_;
+  BlockSink& sink_;
   std::string buffer_;
   bool reader_gone_ = false;
-  int error_ = 0;
+  std::string failure_;
 };
 
 }  // namespace pevro::cli

@@ -19,6 +19,13 @@ constexpr std::string_view kMisplacedPlus = "not a mobile number: '+' stands onl
 constexpr std::string_view kForeign = "not a mobile number: country code other than +86";
 constexpr std::string_view kWrongLength = "not a mobile number: not eleven digits once +86, 0086 or 86 is dropped";
 constexpr std::string_view kNotMobile = "not a mobile number: eleven digits that do not start with 1";
+constexpr std::string_view kDecimal =
+    "not a mobile number: a decimal number with a fraction (a float is never read as digits)";
+constexpr std::string_view kDecimalWrongLength =
+    "not a mobile number: a decimal number whose whole part is not eleven digits";
+constexpr std::string_view kDigitsDropped =
+    "not a mobile number: a spreadsheet wrote it in scientific form and dropped digits; format the column as "
+    "text and export it again";
 }  // namespace refusal
 
 enum class Kind { kDigit, kNoise, kPlus, kOther };
@@ -43,15 +50,87 @@ Kind classify(std::uint32_t& cp) {
   }
 }
 
+bool is_dot(std::uint32_t cp) { return cp == '.' || cp == 0xFF0E || cp == 0x3002; }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
 NormalizedNumber refused(std::string_view why) {
   NormalizedNumber n;
   n.refusal = why;
   return n;
 }
 
-}  // namespace
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
 
-NormalizedNumber normalize_written_number(std::string_view utf8) {
+// Step 1: ="13800138000" and '13800138000 are the digits inside.
+std::string_view unwrapped_text_form(std::string_view text) {
+  const std::string_view t = trimmed(text);
+  if (t.size() >= 3 && t.starts_with("=\"") && t.ends_with('"')) return t.substr(2, t.size() - 3);
+  if (t.starts_with('\'')) return t.substr(1);
+  return text;
+}
+
+// Step 2: digits [. digits] (E|e) [+|-] digits, ASCII as spreadsheets write
+// it. Returns false when the text has another shape; else `whole` and
+// `fraction` are the mantissa's digits and `exponent` its power of ten.
+bool scientific_form(std::string_view text, std::string_view& whole, std::string_view& fraction, int& exponent) {
+  const std::string_view t = trimmed(text);
+  std::size_t i = 0;
+  while (i < t.size() && is_ascii_digit(t[i])) ++i;
+  whole = t.substr(0, i);
+  if (whole.empty()) return false;
+  fraction = {};
+  if (i < t.size() && t[i] == '.') {
+    const std::size_t start = ++i;
+    while (i < t.size() && is_ascii_digit(t[i])) ++i;
+    fraction = t.substr(start, i - start);
+  }
+  if (i == t.size() || (t[i] != 'E' && t[i] != 'e')) return false;
+  ++i;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  const std::size_t digits_start = i;
+  int value = 0;
+  for (; i < t.size() && is_ascii_digit(t[i]); ++i) {
+    if (value < 1000) value = value * 10 + (t[i] - '0');
+  }
+  if (i == digits_start || i != t.size()) return false;
+  exponent = negative ? -value : value;
+  return true;
+}
+
+// Step 3: digits (ASCII or full-width) with exactly one dot among them and
+// nothing else. Returns false for another shape; else `whole` is the text
+// before the dot and `zero_fraction` whether only zeros follow it.
+bool decimal_form(std::string_view text, std::string_view& whole, bool& zero_fraction) {
+  const std::string_view t = trimmed(text);
+  std::size_t dot = std::string_view::npos;
+  zero_fraction = true;
+  for (std::size_t i = 0; i < t.size();) {
+    const Utf8Char c = decode_utf8_char(t, i);
+    if (c.length == 0) return false;
+    std::uint32_t cp = c.code_point;
+    if (is_dot(cp)) {
+      if (dot != std::string_view::npos) return false;  // two dots group digits
+      dot = i;
+    } else if (classify(cp) != Kind::kDigit) {
+      return false;
+    } else if (dot != std::string_view::npos && cp != '0') {
+      zero_fraction = false;
+    }
+    i += c.length;
+  }
+  if (dot == std::string_view::npos || dot == 0) return false;
+  whole = t.substr(0, dot);
+  return true;
+}
+
+// Step 4: the digits of a number as people write it, then the country code
+// dropped and the length checked.
+NormalizedNumber reduce_to_mobile_digits(std::string_view utf8) {
   char digits[kMaxDigits];
   std::size_t count = 0;
   bool too_many = false;
@@ -98,6 +177,33 @@ NormalizedNumber normalize_written_number(std::string_view utf8) {
   n.ok = true;
   all.copy(n.buffer.data(), kMobileDigits);
   return n;
+}
+
+}  // namespace
+
+NormalizedNumber normalize_written_number(std::string_view utf8) {
+  const std::string_view text = unwrapped_text_form(utf8);
+
+  std::string_view whole, fraction;
+  int exponent = 0;
+  if (scientific_form(text, whole, fraction, exponent)) {
+    if (exponent < 0 || fraction.size() > static_cast<std::size_t>(exponent)) return refused(refusal::kDecimal);
+    if (fraction.size() < static_cast<std::size_t>(exponent)) return refused(refusal::kDigitsDropped);
+    // Every digit is written: the mantissa's digits are the number's.
+    if (whole.size() + fraction.size() > kMaxDigits) return refused(refusal::kWrongLength);
+    char digits[kMaxDigits];
+    whole.copy(digits, whole.size());
+    fraction.copy(digits + whole.size(), fraction.size());
+    return reduce_to_mobile_digits({digits, whole.size() + fraction.size()});
+  }
+
+  bool zero_fraction = false;
+  if (decimal_form(text, whole, zero_fraction)) {
+    if (!zero_fraction) return refused(refusal::kDecimal);
+    const NormalizedNumber n = reduce_to_mobile_digits(whole);
+    return n.ok || n.refusal != refusal::kWrongLength ? n : refused(refusal::kDecimalWrongLength);
+  }
+  return reduce_to_mobile_digits(text);
 }
 
 }  // namespace pevro::cli

@@ -12,24 +12,39 @@ namespace pevro::cli {
 
 struct Options {
   bool json = false;
-  bool csv = false;
+  bool csv = false;   // --csv, or implied by --tsv, --delimiter and --xlsx
+  bool xlsx = false;
   bool header = false;
   bool normalize = false;
+  bool exact = false;
+  bool bom = false;
+  bool summary = false;
   bool help = false;
   bool version = false;
+  // The table's delimiter when one was given (--tsv, --delimiter); else a
+  // comma, or a tab for UTF-16 input.
+  std::optional<char> delimiter;
   std::optional<std::string> data_file;
+  std::optional<std::string> input_file;   // -i; nothing: standard input
+  std::optional<std::string> output_file;  // -o; nothing: standard output
+  std::optional<std::string> summary_json_file;
   // --column: a position counting from 1, or a header's name.
   std::size_t column_number = 1;
   std::optional<std::string> column_name;
   std::optional<InputEncoding> encoding;
-  std::vector<std::string> numbers;  // empty: read standard input
+  std::vector<std::string> numbers;  // empty: read the input
 };
 
 // Returns nothing and fills `error` on a usage error.
 std::optional<Options> parse_options(int argc, const char* const* argv, std::string& error);
 
+// Whether numbers are read as people write them: under --normalize, and in
+// tables unless --exact asks for the window's rule.
+bool reads_written_numbers(const Options& options);
+
 // The encoding a run reads its input in: the one asked for, else automatic
-// for the new modes, else nothing: the plain mode's bytes as typed.
+// for the modes that decode text, else nothing: the plain mode's bytes as
+// typed.
 std::optional<InputEncoding> effective_encoding(const Options& options);
 
 extern const char* const kUsage;

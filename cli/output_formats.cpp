@@ -4,18 +4,31 @@
 #include "json_writer.h"
 #include "messages.h"
 #include "output_format.h"
+#include "utf8_text.h"
 
 namespace pevro::cli {
 namespace {
 
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void append_hex_escape(std::string& out, unsigned char byte) {
+  out += "\\x";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0xF];
+}
+
 // The query, then the place fields; a refused row has the message instead.
-// Backslash escapes keep one row on one line.
+// Backslash escapes keep one row on one line, and control bytes visible.
 class TsvFormat final : public OutputFormat {
  public:
   TsvFormat() : OutputFormat("\n", "", "") {}
 
-  void write_echo(const PrintedRow&, std::string_view shown_input, std::string& out) const override {
-    append_tsv_escaped(out, shown_input);
+  void write_echo(const PrintedRow& row, std::string_view shown_input, std::string& out) const override {
+    if (row.input_undecoded) {
+      append_tsv_escaped_bytes(out, row.input);
+    } else {
+      append_tsv_escaped(out, shown_input);
+    }
   }
   void write_answer(const PlaceFields& place, RowOutcome, std::string& out) const override {
     for (const std::string_view field : place) {
@@ -36,9 +49,24 @@ class JsonFormat final : public OutputFormat {
  public:
   JsonFormat() : OutputFormat("}\n", "{\"input\":\"", "\"") {}
 
-  void write_echo(const PrintedRow&, std::string_view shown_input, std::string& out) const override {
+  void write_echo(const PrintedRow& row, std::string_view shown_input, std::string& out) const override {
     out += "{\"input\":";
-    json::append_string(out, shown_input);
+    if (row.input_undecoded) {
+      // JSON text is UTF-8: what does not decode is shown as \xHH.
+      std::string shown;
+      for (std::size_t i = 0; i < row.input.size();) {
+        const std::size_t length = decode_utf8_char(row.input, i).length;
+        if (length == 0) {
+          append_hex_escape(shown, static_cast<unsigned char>(row.input[i++]));
+        } else {
+          shown.append(row.input.substr(i, length));
+          i += length;
+        }
+      }
+      json::append_string(out, shown);
+    } else {
+      json::append_string(out, shown_input);
+    }
   }
   // Members only: the object's '{' and input are already out.
   void write_answer(const PlaceFields& place, RowOutcome outcome, std::string& out) const override {
@@ -63,72 +91,110 @@ class JsonFormat final : public OutputFormat {
 };
 
 // The input row's fields, then the answer's columns; a refused row's place
-// fields are empty.
-class CsvFormat final : public OutputFormat {
+// fields are empty and its reason says why. The answer stands after the
+// table's first `width` fields, a short row padded to them, a long row's
+// further fields after the answer.
+class TableFormat final : public OutputFormat {
  public:
-  CsvFormat() : OutputFormat("\n", "", "") {}
+  explicit TableFormat(char delimiter)
+      : OutputFormat("\n", "", ""), delimiter_(delimiter), style_{.delimiter = delimiter} {}
 
   void write_header(const std::vector<std::string_view>& input_header, std::string& out) const override {
-    append_csv_fields(out, input_header);
+    append_csv_fields(out, input_header, style_);
     for (const std::string_view name : kPlaceColumns) {
-      out += ',';
+      out += delimiter_;
       out += name;
     }
-    out += ',';
+    out += delimiter_;
     out += kOutcomeColumn;
+    out += delimiter_;
+    out += kReasonColumn;
   }
   void write_echo(const PrintedRow& row, std::string_view, std::string& out) const override {
     if (!row.csv_text.empty()) {
       out += row.csv_text;
-    } else if (row.csv_fields) {
-      append_csv_fields(out, *row.csv_fields);
+      return;
     }
+    if (!row.csv_fields) return;
+    const std::vector<std::string_view>& fields = *row.csv_fields;
+    const std::size_t width = row.csv_width == 0 ? fields.size() : row.csv_width;
+    const std::size_t own = std::min(width, fields.size());
+    for (std::size_t i = 0; i < own; ++i) {
+      if (i > 0) out += delimiter_;
+      append_csv_field(out, fields[i], style_);
+    }
+    if (width > own) out.append(width - own, delimiter_);
   }
   void write_answer(const PlaceFields& place, RowOutcome outcome, std::string& out) const override {
     for (const std::string_view field : place) {
-      out += ',';
-      append_csv_field(out, field);
+      out += delimiter_;
+      append_csv_field(out, field, style_);
     }
-    out += ',';
+    out += delimiter_;
     out += outcome_name(outcome);
+    out += delimiter_;  // no reason
   }
-  void write_refusal(const PrintedRow&, RowOutcome outcome, std::string_view, std::string& out) const override {
-    out.append(kPlaceColumns.size(), ',');
-    out += ',';
+  void write_refusal(const PrintedRow&, RowOutcome outcome, std::string_view message,
+                     std::string& out) const override {
+    out.append(kPlaceColumns.size() + 1, delimiter_);
     out += outcome_name(outcome);
+    out += delimiter_;
+    append_csv_field(out, message, style_);
   }
+  void write_trailing(const PrintedRow& row, std::string& out) const override {
+    if (!row.csv_fields || row.csv_width == 0) return;
+    const std::vector<std::string_view>& fields = *row.csv_fields;
+    for (std::size_t i = row.csv_width; i < fields.size(); ++i) {
+      out += delimiter_;
+      append_csv_field(out, fields[i], style_);
+    }
+  }
+
+ private:
+  char delimiter_;
+  CsvStyle style_;
 };
 
 }  // namespace
 
 void OutputFormat::write_header(const std::vector<std::string_view>&, std::string&) const {}
+void OutputFormat::write_trailing(const PrintedRow&, std::string&) const {}
 
-const OutputFormat& output_format(Format format) {
-  static const TsvFormat tsv;
-  static const JsonFormat json;
-  static const CsvFormat csv;
+std::unique_ptr<OutputFormat> make_output_format(Format format, char delimiter) {
   switch (format) {
-    case Format::kTsv: return tsv;
-    case Format::kJson: return json;
-    case Format::kCsv: return csv;
+    case Format::kTsv: return std::make_unique<TsvFormat>();
+    case Format::kJson: return std::make_unique<JsonFormat>();
+    case Format::kCsv: return std::make_unique<TableFormat>(delimiter);
   }
-  return tsv;
+  return std::make_unique<TsvFormat>();
 }
 
 void append_tsv_escaped(std::string& out, std::string_view utf8) {
   // Plain runs are copied whole: most text has nothing to escape.
   std::size_t run = 0;
-  for (std::size_t i; (i = byte_words::find_any(utf8, run, '\\', '\t', '\r', '\n')) != std::string_view::npos;) {
+  for (std::size_t i; (i = byte_words::find_control_or_any(utf8, run, '\\')) != std::string_view::npos;) {
     out.append(utf8.data() + run, i - run);
     run = i + 1;
     switch (utf8[i]) {
       case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
       case '\r': out += "\\r"; break;
-      default: out += "\\n"; break;
+      case '\n': out += "\\n"; break;
+      default: append_hex_escape(out, static_cast<unsigned char>(utf8[i])); break;
     }
   }
   out.append(utf8.data() + run, utf8.size() - run);
+}
+
+void append_tsv_escaped_bytes(std::string& out, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t bad = first_invalid_utf8(bytes);
+    if (bad == std::string_view::npos) break;
+    append_tsv_escaped(out, bytes.substr(0, bad));
+    append_hex_escape(out, static_cast<unsigned char>(bytes[bad]));
+    bytes.remove_prefix(bad + 1);
+  }
+  append_tsv_escaped(out, bytes);
 }
 
 }  // namespace pevro::cli

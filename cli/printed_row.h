@@ -18,23 +18,35 @@ std::string_view outcome_name(RowOutcome outcome);
 
 struct PrintedRow {
   // The query's text, echoed by TSV and JSON and named in messages. Any
-  // bytes: what is not valid UTF-8 shows as U+FFFD.
+  // bytes: what is not valid UTF-8 shows as U+FFFD, unless
+  // `input_undecoded` says otherwise.
   std::string_view input;
   // Set when the caller already knows `input` is valid UTF-8.
   bool input_is_utf8 = false;
-  // CSV: the input row's fields, valid UTF-8, echoed before the answer.
+  // Set for a row refused because its bytes do not decode in the input's
+  // encoding: they are echoed as they came (a table's fields), or where the
+  // format must be UTF-8 each byte that does not decode as \xHH, never as
+  // U+FFFD.
+  bool input_undecoded = false;
+  // A table's row: its fields (valid UTF-8 unless `input_undecoded`),
+  // echoed around the answer.
   const std::vector<std::string_view>* csv_fields = nullptr;
-  // CSV: when not empty, the fields exactly as CSV writes them, to be copied.
+  // A table's width: the answer follows the first `csv_width` fields (a
+  // shorter row padded with empty ones), the rest follow the answer. 0:
+  // all the row's fields come first.
+  std::size_t csv_width = 0;
+  // A table's row: when not empty, the fields exactly as the table writes
+  // them, to be copied.
   std::string_view csv_text;
   BatchAnswer answer;
   // For a refused row, the reason when it is not the window's "输入错误";
   // empty otherwise.
   std::string_view refusal;
-  // The input line the row starts on, for messages; 0 for a number given on
-  // the command line.
-  std::size_t line = 0;
-  // False when the row has no query at all (a CSV row without the column):
-  // the message then names no input.
+  // Where a message about the row says it stands ("stdin:3: row 3: "); empty
+  // for a number given on the command line.
+  std::string_view location;
+  // False when the row has no query at all (a too long row): the message
+  // then names no input.
   bool has_input = true;
 };
 

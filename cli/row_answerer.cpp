@@ -1,30 +1,34 @@
 #include "row_answerer.h"
 
 #include "byte_words.h"
+#include "messages.h"
 #include "number_normalizer.h"
 
 namespace pevro::cli {
 namespace {
 
 // Whether a row's fields, written as CSV, are its bytes as they stand: no
-// quotes anywhere (so no field was quoted, and none holds a comma or LF),
-// no CR, and no U+FEFF that would have to be quoted at the start.
+// quotes anywhere (so no field was quoted, and none holds a delimiter or
+// LF), no CR, and no U+FEFF that would have to be quoted at the start.
 bool writes_as_is(std::string_view text) {
   return !text.starts_with("\xEF\xBB\xBF") && byte_words::find_any(text, 0, '"', '\r') == std::string_view::npos;
 }
 
-// Where a message's row comes from: "stdin:LINE: ", or nothing for a
-// number given on the command line.
-std::string location(std::size_t line) { return line > 0 ? "stdin:" + std::to_string(line) + ": " : ""; }
+// The refusal of a table row that ends before the number's column, counted
+// as one kind whatever the numbers.
+constexpr std::string_view kNoColumnKind = "the row ends before the number's column";
 
 }  // namespace
 
 RowAnswerer::RowAnswerer(const BatchLookup& lookup, const RowSettings& settings)
     : lookup_(lookup),
       settings_(settings),
-      printer_(settings.format, lookup.index()),
-      decoder_(settings.encoding.value_or(InputEncoding::kAuto)),
-      one_field_(1) {}
+      printer_(settings.format, lookup.index(), settings.delimiter),
+      decoder_(settings.encoding == InputEncoding::kAuto ? std::nullopt : settings.encoding, settings.from_utf16),
+      one_field_(1),
+      too_long_(too_long_row_text(settings.max_row_bytes)) {
+  counts_.found_by_region.assign(lookup.index().region_count(), 0);
+}
 
 BatchAnswer RowAnswerer::query(std::string_view text, std::string_view& refusal) const {
   if (!settings_.normalize) return lookup_.answer(text);
@@ -36,42 +40,110 @@ BatchAnswer RowAnswerer::query(std::string_view text, std::string_view& refusal)
   return lookup_.answer(number.digits());
 }
 
-void RowAnswerer::print(PrintedRow& row, std::string& out, std::string& diagnostics) {
-  const RowOutcome outcome = row_outcome(row.answer);
-  any_refused_ |= outcome != RowOutcome::kFound && outcome != RowOutcome::kNotFound;
+std::string_view RowAnswerer::location(std::size_t line) {
+  location_.clear();
+  if (line == 0) return location_;  // a number given as an argument
+  location_ = settings_.source + ":" + std::to_string(line) + ": ";
+  if (settings_.format == Format::kCsv) location_ += "row " + std::to_string(record_number_) + ": ";
+  return location_;
+}
+
+void RowAnswerer::print(PrintedRow& row, std::string_view reason_kind, std::string& out, std::string& diagnostics) {
+  switch (row_outcome(row.answer)) {
+    case RowOutcome::kFound:
+    case RowOutcome::kNotFound:
+      counts_.count_answered(row.answer);
+      break;
+    case RowOutcome::kRejected:
+      counts_.count_rejected(!reason_kind.empty() ? reason_kind
+                             : !row.refusal.empty() ? row.refusal
+                                                    : text::kRejectedInput);
+      any_refused_ = true;
+      break;
+    case RowOutcome::kMissingData:
+      ++counts_.rows;
+      ++counts_.missing_data;
+      any_refused_ = true;
+      break;
+    case RowOutcome::kIoError:
+      ++counts_.rows;
+      ++counts_.io_error;
+      any_refused_ = true;
+      break;
+  }
   printer_.print(row, out, diagnostics);
 }
 
-void RowAnswerer::note_late_switch(std::size_t line, std::string& diagnostics) {
-  if (!decoder_.late_switch) return;
-  decoder_.late_switch = false;
-  diagnostics += "pevro-lookup: " + location(line) +
-                 "not valid UTF-8; this row and the rest are read as GB18030, the rows before it as UTF-8 "
-                 "(--encoding gbk reads every row as GB18030)\n";
+void RowAnswerer::note_irregular_row(std::size_t fields, std::string_view where, std::string& diagnostics) {
+  if (fields == width_) return;
+  diagnostics += "pevro-lookup: ";
+  diagnostics += where;
+  diagnostics += std::to_string(fields) + (fields == 1 ? " field" : " fields") +
+                 (header_given_ ? " where the header has " : " where the table has ") + std::to_string(width_);
+  if (fields < width_) {
+    ++counts_.short_rows;
+    diagnostics += ": padded with empty fields\n";
+  } else {
+    ++counts_.long_rows;
+    diagnostics += ": the " + std::to_string(fields - width_) + " past them follow the answer's columns\n";
+  }
+}
+
+void RowAnswerer::start_table(std::size_t first_row_fields, std::string& out) {
+  width_ = std::max(first_row_fields, minimum_width_);
+  if (!settings_.name_headerless_columns) return;
+  ++record_number_;  // the header is the spreadsheet's first row
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i <= width_; ++i) names.push_back("column " + std::to_string(i));
+  printer_.print_header({names.begin(), names.end()}, out);
 }
 
 void RowAnswerer::answer_line(std::string_view query_text, std::size_t line, std::string& out,
                               std::string& diagnostics) {
   PrintedRow row;
   row.input = query_text;
-  row.line = line;
-  if (settings_.format == Format::kCsv) row.csv_fields = &text_;
+  const bool table = settings_.format == Format::kCsv;
+  if (table) {
+    if (width_ == 0) start_table(1, out);
+    ++record_number_;
+    row.csv_fields = &text_;
+    row.csv_width = 1;
+  }
+  row.location = location(line);
+  std::string_view reason_kind;
   if (!settings_.encoding) {
-    if (settings_.format == Format::kCsv) text_.assign(1, query_text);
+    if (table) text_.assign(1, query_text);
     row.answer = query(query_text, row.refusal);
   } else {
     one_field_[0] = query_text;
     const std::string_view problem = decoder_.decode(one_field_, query_text, text_);
-    note_late_switch(line, diagnostics);
     row.input = text_[0];
-    row.input_is_utf8 = true;
     if (!problem.empty()) {
       row.refusal = problem;
+      row.input_undecoded = true;
+      reason_kind = decoder_.last_refusal_kind();
     } else {
+      row.input_is_utf8 = true;
       row.answer = query(text_[0], row.refusal);
     }
   }
-  print(row, out, diagnostics);
+  print(row, reason_kind, out, diagnostics);
+}
+
+void RowAnswerer::answer_too_long_line(std::size_t line, std::string& out, std::string& diagnostics) {
+  PrintedRow row;
+  if (settings_.format == Format::kCsv) {
+    ++record_number_;
+    text_.assign(1, std::string_view());
+    row.csv_fields = &text_;
+    row.csv_width = std::max<std::size_t>(width_, 1);
+  }
+  row.location = location(line);
+  row.has_input = false;
+  row.input_is_utf8 = true;
+  row.refusal = too_long_;
+  ++counts_.too_long_rows;
+  print(row, {}, out, diagnostics);
 }
 
 void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number, std::string& out,
@@ -101,7 +173,15 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
     for (std::size_t i = 0; i < count; ++i) {
       const Row& row = rows[i];
       ++line_number;
-      if (row.key < 0 || !printer_.print_plain_row(row.text, lookup_.answer_key(row.key), out)) {
+      if (row.key >= 0) {
+        const BatchAnswer answer = lookup_.answer_key(row.key);
+        if (printer_.print_plain_row(row.text, answer, out)) {
+          ++record_number_;
+          counts_.count_answered(answer);
+        } else {
+          answer_long_way(row.text, line_number, column, out, diagnostics);
+        }
+      } else {
         answer_long_way(row.text, line_number, column, out, diagnostics);
       }
       if (out.size() >= flush_at || diagnostics.size() >= flush_at) {
@@ -114,59 +194,73 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
 }
 
 std::int32_t RowAnswerer::plain_row_key(std::string_view text, std::size_t column) const {
-  if (settings_.normalize) return -1;
+  if (text.size() > settings_.max_row_bytes) return -1;
   std::string_view query = text;
   if (settings_.format == Format::kCsv) {
     // ASCII without CR (and, in these lines, without quotes) reads as
-    // itself in every encoding, and its fields are written as they stand.
-    if (!byte_words::is_ascii_without_cr(text)) return -1;
+    // itself in every encoding, and its fields are written as they stand;
+    // a row as wide as the table has its answer where the row ends.
+    if (width_ == 0 || column >= width_) return -1;
+    std::size_t delimiters = 0;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < column; ++i) {
-      const std::size_t comma = byte_words::find_any(text, start, ',');
-      if (comma == std::string_view::npos) return -1;
-      start = comma + 1;
-    }
-    query = text.substr(start, byte_words::find_any(text, start, ',') - start);
-  } else if (settings_.encoding) {
+    std::size_t stop = text.size();
+    const bool plain = byte_words::each_in_plain_ascii(text, settings_.delimiter, [&](std::size_t at) {
+      if (delimiters + 1 == column) start = at + 1;
+      if (delimiters == column) stop = at;
+      ++delimiters;
+    });
+    if (!plain || delimiters + 1 != width_) return -1;
+    query = text.substr(start, stop - start);
+  } else if (settings_.encoding || settings_.normalize) {
     return -1;
   }
-  // Digits alone need no UTF-8 check and no escaping.
+  // Digits alone need no UTF-8 check and no escaping. Written numbers
+  // read eleven plain digits from 1 as themselves.
   if (!byte_words::all_digits(query)) return -1;
+  if (settings_.normalize && (query.size() != 11 || query[0] != '1')) return -1;
   const TypedNumber number = read_typed_number(query);
   return number.accepted ? number.key : -1;
 }
 
 void RowAnswerer::answer_long_way(std::string_view text, std::size_t line, std::size_t column, std::string& out,
                                   std::string& diagnostics) {
+  if (text.size() > settings_.max_row_bytes) {
+    answer_too_long_line(line, out, diagnostics);
+    return;
+  }
   if (settings_.format != Format::kCsv) {
     answer_line(text, line, out, diagnostics);
     return;
   }
-  // A line without quotes is a record of the fields between its commas.
+  // A line without quotes is a record of the fields between its delimiters.
   line_record_.fields.clear();
   line_record_.field_starts.clear();
   for (std::size_t start = 0;;) {
-    const std::size_t comma = byte_words::find_any(text, start, ',');
-    line_record_.fields.push_back(text.substr(start, comma - start));
+    const std::size_t at = byte_words::find_any(text, start, settings_.delimiter);
+    line_record_.fields.push_back(text.substr(start, at - start));
     line_record_.field_starts.push_back(start);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
+    if (at == std::string_view::npos) break;
+    start = at + 1;
   }
   line_record_.text = text;
   line_record_.line = line;
   line_record_.problem = {};
+  line_record_.too_long = false;
   answer_record(line_record_, column, out, diagnostics);
 }
 
 bool RowAnswerer::answer_csv_rows(CsvReader& reader, std::size_t column, std::string& out,
                                   std::string& diagnostics, std::size_t flush_at) {
   std::size_t first_line = 0;
-  if (std::string_view lines = reader.plain_lines(first_line); !lines.empty()) {
-    std::size_t line_number = first_line - 1;
-    const std::size_t size = lines.size();
-    answer_lines(lines, line_number, out, diagnostics, flush_at, column);
-    reader.consume_plain_lines(size - lines.size(), line_number - (first_line - 1));
-    return true;
+  // The first row sets the table's width; the lines go after it.
+  if (width_ != 0) {
+    if (std::string_view lines = reader.plain_lines(first_line); !lines.empty()) {
+      std::size_t line_number = first_line - 1;
+      const std::size_t size = lines.size();
+      answer_lines(lines, line_number, out, diagnostics, flush_at, column);
+      reader.consume_plain_lines(size - lines.size(), line_number - (first_line - 1));
+      return true;
+    }
   }
   if (!reader.next(csv_record_)) return false;
   answer_record(csv_record_, column, out, diagnostics);
@@ -175,17 +269,33 @@ bool RowAnswerer::answer_csv_rows(CsvReader& reader, std::size_t column, std::st
 
 void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std::string& out,
                                 std::string& diagnostics) {
-  const std::string_view problem = decoder_.decode(record.fields, record.text, text_);
-  note_late_switch(record.line, diagnostics);
+  std::string_view reason_kind;
+  std::string_view problem;
+  if (record.too_long) {
+    text_.assign(1, std::string_view());
+  } else {
+    problem = decoder_.decode(record.fields, record.text, text_);
+    if (!problem.empty()) reason_kind = decoder_.last_refusal_kind();
+  }
+  if (width_ == 0) start_table(text_.size(), out);
+  ++record_number_;
   PrintedRow row;
-  if (decoder_.last_as_is() && record.problem.empty() && writes_as_is(record.text)) row.csv_text = record.text;
+  row.location = location(record.line);
+  if (!record.too_long) note_irregular_row(text_.size(), row.location, diagnostics);
+  if (decoder_.last_as_is() && record.problem.empty() && text_.size() == width_ && writes_as_is(record.text)) {
+    row.csv_text = record.text;
+  }
   row.csv_fields = &text_;
-  row.line = record.line;
-  row.has_input = column < text_.size();
+  row.csv_width = width_;
+  row.has_input = column < text_.size() && !record.too_long;
   if (row.has_input) row.input = text_[column];
-  row.input_is_utf8 = true;
+  row.input_is_utf8 = problem.empty();
+  row.input_undecoded = !problem.empty();
 
-  if (!record.problem.empty()) {
+  if (record.too_long) {
+    row.refusal = record.problem;
+    ++counts_.too_long_rows;
+  } else if (!record.problem.empty()) {
     refusal_ = "not well-formed CSV: ";
     refusal_ += record.problem;
     row.refusal = refusal_;
@@ -195,25 +305,41 @@ void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std
     refusal_ = "no column " + std::to_string(column + 1) + " in this row (it has " + std::to_string(text_.size()) +
                (text_.size() == 1 ? " field)" : " fields)");
     row.refusal = refusal_;
+    reason_kind = kNoColumnKind;
   } else {
     row.answer = query(row.input, row.refusal);
   }
-  print(row, out, diagnostics);
+  print(row, reason_kind, out, diagnostics);
 }
 
 const std::vector<std::string_view>& RowAnswerer::copy_header(const CsvRecord& record, std::string& out,
                                                               std::string& diagnostics) {
-  const std::string_view problem = decoder_.decode(record.fields, record.text, text_);
-  note_late_switch(record.line, diagnostics);
+  ++record_number_;
+  header_given_ = true;
+  std::string_view problem;
+  if (record.too_long) {
+    text_.assign(1, std::string_view());
+    problem = record.problem;
+  } else {
+    problem = decoder_.decode(record.fields, record.text, text_);
+    if (problem.empty()) problem = record.problem;
+  }
   // A header is never looked up; a fault in it is still worth a word.
-  if (!record.problem.empty() || !problem.empty()) {
-    diagnostics += "pevro-lookup: " + location(record.line) + "header: ";
-    diagnostics += record.problem.empty() ? problem : record.problem;
+  if (!problem.empty()) {
+    diagnostics += "pevro-lookup: ";
+    diagnostics += location(record.line);
+    diagnostics += "header: ";
+    diagnostics += problem;
     diagnostics += '\n';
     any_refused_ = true;
   }
+  width_ = text_.size();
   printer_.print_header(text_, out);
   return text_;
+}
+
+void RowAnswerer::print_header(const std::vector<std::string_view>& names, std::string& out) {
+  printer_.print_header(names, out);
 }
 
 }  // namespace pevro::cli

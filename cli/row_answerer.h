@@ -1,6 +1,7 @@
 // One input row in, one output row out: the text decoded, the number
-// normalised when asked, looked up, and printed. The command line feeds it;
-// the benchmarks call it directly with output going to a string.
+// normalised when asked, looked up, and printed, and the row counted. The
+// command line feeds it; the benchmarks call it directly with output going
+// to a string.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,9 @@
 #include "batch_lookup.h"
 #include "csv_reader.h"
 #include "input_encoding.h"
+#include "input_limits.h"
 #include "row_decoder.h"
+#include "run_counts.h"
 
 namespace pevro::cli {
 
@@ -21,8 +24,20 @@ struct RowSettings {
   Format format = Format::kTsv;
   bool normalize = false;
   // Nothing: the plain mode's bytes, queried as they are and echoed with
-  // U+FFFD for what is not UTF-8.
+  // U+FFFD for what is not UTF-8. kUtf8 or kGbk: the encoding the input was
+  // decided to be in; kAuto: the first row that is not ASCII decides.
   std::optional<InputEncoding> encoding;
+  // The rows are UTF-16 turned UTF-8 (see RowDecoder).
+  bool from_utf16 = false;
+  // A table's delimiter, in and out.
+  char delimiter = ',';
+  // A longer row is refused.
+  std::size_t max_row_bytes = kMaxRowBytes;
+  // How messages name the input: "stdin" or the file's name.
+  std::string source = "stdin";
+  // A table without a header still gets one, naming its columns "column 1"
+  // and so on, before its first row (a workbook's header row).
+  bool name_headerless_columns = false;
 };
 
 class RowAnswerer {
@@ -30,42 +45,66 @@ class RowAnswerer {
   RowAnswerer(const BatchLookup& lookup, const RowSettings& settings);
 
   // A query of the tab-separated or JSON output: a number from the command
-  // line (`line` 0) or a line of standard input. In CSV output, the query
-  // stands as a row of one field.
+  // line (`line` 0) or a line of the input. In a table, the query stands
+  // as a row of one field.
   void answer_line(std::string_view query, std::size_t line, std::string& out, std::string& diagnostics);
+  // A line that was longer than the limit, refused without its bytes.
+  void answer_too_long_line(std::size_t line, std::string& out, std::string& diagnostics);
   // Answers the lines at the front of `lines` (each ending in LF, which is
   // not part of the row, nor is a CR before it) as answer_line would, or in
-  // CSV as answer_record would with each line a record split at its commas
-  // (CsvReader::plain_lines gives such lines), and takes them off; the first
-  // is line `line_number` + 1, and `line_number` counts them. Stops early,
-  // after the row that brings `out` or `diagnostics` to `flush_at` bytes, so
-  // that a caller can write them out at the same points as row by row.
+  // a table as answer_record would with each line a record split at its
+  // delimiters (CsvReader::plain_lines gives such lines), and takes them
+  // off; the first is line `line_number` + 1, and `line_number` counts
+  // them. Stops early, after the row that brings `out` or `diagnostics` to
+  // `flush_at` bytes, so that a caller can write them out at the same
+  // points as row by row.
   void answer_lines(std::string_view& lines, std::size_t& line_number, std::string& out, std::string& diagnostics,
                     std::size_t flush_at, std::size_t column = 0);
-  // The next rows of CSV input: a block of quote-free lines, as answer_lines
+  // The next rows of a table: a block of quote-free lines, as answer_lines
   // takes them, or else one record. Returns false at the end of the input.
   bool answer_csv_rows(CsvReader& reader, std::size_t column, std::string& out, std::string& diagnostics,
                        std::size_t flush_at);
-  // A CSV row whose query is in field `column` (counting from 0).
+  // A table's row whose query is in field `column` (counting from 0).
   void answer_record(const CsvRecord& record, std::size_t column, std::string& out, std::string& diagnostics);
-  // The CSV header: decoded, copied to `out` with the answer's column names
-  // appended. Returns its fields (valid until the next call).
+  // A table's header: decoded, copied to `out` with the answer's column
+  // names appended; its width is the table's. Returns its fields (valid
+  // until the next call).
   const std::vector<std::string_view>& copy_header(const CsvRecord& record, std::string& out,
                                                    std::string& diagnostics);
+  // A header the input has none of (a workbook's), with the answer's names.
+  void print_header(const std::vector<std::string_view>& names, std::string& out);
+
+  // How many fields come before the answer in a table: the header's, or
+  // without one the first row's (at least as many as the number's column
+  // needs, which set_minimum_width gives). 0 until known.
+  std::size_t table_width() const { return width_; }
+  void set_minimum_width(std::size_t width) { minimum_width_ = width; }
 
   // Whether some row was refused, had no data file or failed to read it.
   bool any_refused() const { return any_refused_; }
+  const RunCounts& counts() const { return counts_; }
+  // The encoding the rows are read in, once decided.
+  std::optional<InputEncoding> encoding() const { return decoder_.encoding(); }
 
  private:
   BatchAnswer query(std::string_view text, std::string_view& refusal) const;
   // The lookup key of a row that prints as its own bytes followed by the
   // answer's columns: a query of ASCII digits that the input check accepts,
-  // in CSV a row of ASCII without CR. -1 for any other row.
+  // in a table a row of ASCII without CR, as wide as the table. -1 for any
+  // other row.
   std::int32_t plain_row_key(std::string_view text, std::size_t column) const;
   void answer_long_way(std::string_view text, std::size_t line, std::size_t column, std::string& out,
                        std::string& diagnostics);
-  void print(PrintedRow& row, std::string& out, std::string& diagnostics);
-  void note_late_switch(std::size_t line, std::string& diagnostics);
+  // Counts the row and prints it; `reason_kind` groups a refusal whose text
+  // varies from row to row.
+  void print(PrintedRow& row, std::string_view reason_kind, std::string& out, std::string& diagnostics);
+  // "stdin:LINE: " (and "row N: " in a table), or nothing for line 0.
+  std::string_view location(std::size_t line);
+  // The table's width, from its first row when it has no header (and its
+  // header row then, when one is asked for).
+  void start_table(std::size_t first_row_fields, std::string& out);
+  // A table row that is not as wide as the table is named on standard error.
+  void note_irregular_row(std::size_t fields, std::string_view location, std::string& diagnostics);
 
   const BatchLookup& lookup_;
   RowSettings settings_;
@@ -74,8 +113,15 @@ class RowAnswerer {
   std::vector<std::string_view> one_field_;
   std::vector<std::string_view> text_;
   std::string refusal_;
+  std::string too_long_;
+  std::string location_;
   CsvRecord line_record_;
   CsvRecord csv_record_;
+  std::size_t width_ = 0;
+  std::size_t minimum_width_ = 1;
+  bool header_given_ = false;
+  std::size_t record_number_ = 0;  // a table's records so far, header included
+  RunCounts counts_;
   bool any_refused_ = false;
 };
 

@@ -2,13 +2,14 @@
 
 #include "byte_words.h"
 #include "gb18030_text.h"
-#include "gbk_text.h"
 #include "utf8_text.h"
 
 namespace pevro::cli {
 namespace {
 
 constexpr std::string_view kNotUtf8 = "not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)";
+constexpr std::string_view kLoneSurrogate = "holds half of a UTF-16 surrogate pair, which is no character";
+constexpr std::string_view kNotGb18030 = "neither UTF-8 nor GB18030";
 constexpr char kHex[] = "0123456789ABCDEF";
 
 }  // namespace
@@ -16,23 +17,23 @@ constexpr char kHex[] = "0123456789ABCDEF";
 std::string_view RowDecoder::decode(const std::vector<std::string_view>& raw, std::string_view whole,
                                     std::vector<std::string_view>& text) {
   last_as_is_ = false;
-  if (encoding_ == InputEncoding::kGbk || reading_gbk_) return decode_gb18030(raw, text);
+  if (encoding_ == InputEncoding::kGbk) return decode_gb18030(raw, text);
   // The separators are ASCII, so the whole row is valid UTF-8 exactly when
-  // every field is.
+  // every field is; ASCII reads the same in either encoding.
   const bool ascii = byte_words::is_ascii(whole);
   if (ascii || is_valid_utf8(whole)) {
-    saw_non_ascii_ = saw_non_ascii_ || !ascii;
+    if (!ascii && !encoding_) encoding_ = InputEncoding::kUtf8;
     text.assign(raw.begin(), raw.end());
     last_as_is_ = true;
     return {};
   }
-  if (encoding_ == InputEncoding::kAuto) {
-    reading_gbk_ = true;
-    late_switch = saw_non_ascii_;
+  if (!encoding_ && !from_utf16_) {
+    encoding_ = InputEncoding::kGbk;
     return decode_gb18030(raw, text);
   }
-  sanitized(raw, text, false);
-  return kNotUtf8;
+  text.assign(raw.begin(), raw.end());
+  refusal_kind_ = from_utf16_ ? kLoneSurrogate : kNotUtf8;
+  return refusal_kind_;
 }
 
 void RowDecoder::views_of_storage(std::vector<std::string_view>& text) const {
@@ -64,24 +65,14 @@ std::string_view RowDecoder::decode_gb18030(const std::vector<std::string_view>&
         refusal_ += " (byte " + std::to_string(bad + 1) + " of field " + std::to_string(i + 1) +
                     ") is neither UTF-8 nor GB18030";
       }
-      sanitized(raw, text, true);
+      text.assign(raw.begin(), raw.end());
+      refusal_kind_ = kNotGb18030;
       return refusal_;
     }
     ends_.push_back(storage_.size());
   }
   views_of_storage(text);
   return {};
-}
-
-void RowDecoder::sanitized(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text,
-                           bool as_gbk) {
-  storage_.clear();
-  ends_.clear();
-  for (const std::string_view field : raw) {
-    storage_ += as_gbk ? gbk_to_utf8(field) : sanitize_utf8(field);
-    ends_.push_back(storage_.size());
-  }
-  views_of_storage(text);
 }
 
 }  // namespace pevro::cli

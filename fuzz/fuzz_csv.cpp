@@ -1,21 +1,30 @@
-// Any bytes as CSV. Every record the reader gives back, with a comma, tab or
-// semicolon between fields, is written and read again to the same fields,
-// and each field starts where the reader says; with quotes off, the records
-// are the lines split at the delimiter; a reader that takes back what a
-// stray quote swallowed goes on at the next line. As pevro-lookup's CSV
-// input (commas), the answered output is valid
-// UTF-8 CSV with exactly one row per input row, each row's fields first (as
-// decoded) and the five answer columns after them; one message per refused
-// row. A written number that --normalize accepts is eleven digits from 1.
-// Rows answered a block at a time, as pevro-lookup takes standard input,
-// give the same output as rows answered one by one, in CSV and as lines.
+// Any bytes as the tables and lines pevro-lookup reads. Every record the
+// reader gives back, with a comma, tab or semicolon between fields, is
+// written and read again to the same fields, and each field starts where
+// the reader says; with quotes off, the records are the lines split at the
+// delimiter; a reader that takes back what a stray quote swallowed goes on
+// at the next line; with a row limit, a longer record is one refused
+// record, whatever the block size. As pevro-lookup's table input, the
+// answered output has exactly one row per input row, each row's fields
+// first (as decoded, padded to the table's width, its further fields after
+// the answer), then the six answer columns; one message per refused or
+// irregular row. Rows answered a block at a time, as pevro-lookup takes its
+// input, give the same output as rows answered one by one, in tables and
+// as lines, and the line reader splits lines as the rows are split. The
+// opening bytes' verdict on the encoding holds for the whole text, and
+// UTF-16 made UTF-8 turns back into the same code units. A written number
+// that --normalize accepts is eleven digits from 1, and reads the same in
+// every form a spreadsheet writes it in.
 //
-// Input layout: a control byte, a column byte, then the CSV text.
-//   control bit 0:    --normalize
-//   control bits 1-2: encoding (auto, utf-8, gbk, auto)
-//   control bits 3-5: the reader's block size (1, 2, 3, 7, 64 or 4096 bytes)
-//   control bits 6-7: the dialect of the round trip (comma, tab, semicolon,
-//                     comma with spaces around quotes dropped)
+// Input layout: two control bytes, then the text.
+//   byte 0 bit 0:    --normalize
+//   byte 0 bits 1-2: encoding (auto, utf-8, gbk, auto)
+//   byte 0 bits 3-5: the readers' block size (1, 2, 3, 7, 64 or 4096 bytes)
+//   byte 0 bits 6-7: the dialect (comma, tab, semicolon, comma with spaces
+//                    around quotes dropped)
+//   byte 1 bits 0-1: the number's column
+//   byte 1 bits 2-3: the row limit (kMaxRowBytes, 5, 16 or 64 bytes)
+//   byte 1 bit 4:    UTF-16 big-endian rather than little-endian
 #include <iconv.h>
 
 #include <algorithm>
@@ -27,13 +36,18 @@
 #include <vector>
 
 #include "batch_lookup.h"
+#include "byte_words.h"
 #include "csv_reader.h"
 #include "csv_writer.h"
 #include "fuzz_check.h"
+#include "input_limits.h"
+#include "input_sniff.h"
+#include "line_input.h"
 #include "number_normalizer.h"
 #include "row_answerer.h"
 #include "row_decoder.h"
 #include "string_source.h"
+#include "utf16_source.h"
 #include "utf8_text.h"
 
 namespace {
@@ -48,6 +62,14 @@ class OneFile final : public pevro::DataFileSystem {
     return std::make_unique<pevro::StringSource>(kData);
   }
 };
+
+// Read once per process: the index is the same for every input, and
+// building it for each one kept the target at a few dozen runs a second.
+const pevro::BatchLookup& lookup() {
+  static OneFile files;
+  static const pevro::BatchLookup lookup(files);
+  return lookup;
+}
 
 // UTF-8 back to GB18030, to show that decoding lost no byte.
 std::string to_gb18030(const std::string& utf8) {
@@ -69,17 +91,30 @@ std::vector<std::string> strings(const std::vector<std::string_view>& views) {
   return {views.begin(), views.end()};
 }
 
-std::vector<std::vector<std::string>> read_all(std::string_view csv, std::size_t block,
-                                                std::vector<std::string_view>* problems = nullptr,
-                                                const pevro::CsvDialect& dialect = {}) {
+struct Rows {
+  std::vector<std::vector<std::string>> fields;
+  std::vector<std::string_view> problems;
+  std::vector<bool> too_long;
+  std::vector<std::size_t> lines;
+  bool operator==(const Rows& other) const {
+    return fields == other.fields && too_long == other.too_long && lines == other.lines;
+  }
+};
+
+Rows read_all(std::string_view csv, std::size_t block, const pevro::CsvDialect& dialect = {},
+              std::size_t limit = pevro::kMaxRowBytes) {
   pevro::StringSource source(csv, block);
-  pevro::CsvReader reader(source, block, dialect);
+  pevro::CsvReader reader(source, block, dialect, limit);
   pevro::CsvRecord record;
-  std::vector<std::vector<std::string>> rows;
+  Rows rows;
   while (reader.next(record)) {
-    rows.push_back(strings(record.fields));
-    if (problems) problems->push_back(record.problem);
+    rows.fields.push_back(strings(record.fields));
+    rows.problems.push_back(record.problem);
+    rows.too_long.push_back(record.too_long);
+    rows.lines.push_back(record.line);
     FUZZ_CHECK(record.field_starts.size() == record.fields.size());
+    FUZZ_CHECK(record.too_long ? record.text.empty() && record.fields.size() == 1 && !record.problem.empty()
+                               : record.text.size() <= limit);
     for (std::size_t f = 0; f < record.fields.size(); ++f) {
       const std::size_t start = record.field_starts[f];
       FUZZ_CHECK(start <= record.text.size());
@@ -115,12 +150,271 @@ std::vector<std::vector<std::string>> split_lines(std::string_view csv, char del
   return rows;
 }
 
+void check_records(std::string_view csv, std::size_t block, const pevro::CsvDialect& dialect, std::size_t limit) {
+  // Whatever the block size, the same records; written and read again, the same fields.
+  const Rows rows = read_all(csv, block, dialect, limit);
+  FUZZ_CHECK(rows == read_all(csv, 4096, dialect, limit));
+  for (std::size_t i = 0; i < rows.fields.size(); ++i) {
+    FUZZ_CHECK(!rows.fields[i].empty());
+    if (!rows.problems[i].empty()) continue;
+    std::string written;
+    const pevro::CsvStyle style{.delimiter = dialect.delimiter, .quote_edge_spaces = dialect.spaces_around_quotes};
+    for (std::size_t f = 0; f < rows.fields[i].size(); ++f) {
+      if (f > 0) written += dialect.delimiter;
+      pevro::append_csv_field(written, rows.fields[i][f], style);
+    }
+    const Rows again = read_all(written + "\n", 5, dialect, SIZE_MAX);
+    FUZZ_CHECK(again.fields.size() == 1 && again.fields[0] == rows.fields[i]);
+  }
+  if (limit == pevro::kMaxRowBytes) {
+    pevro::CsvDialect unquoted = dialect;
+    unquoted.quotes = false;
+    FUZZ_CHECK(read_all(csv, block, unquoted).fields == split_lines(csv, dialect.delimiter));
+  }
+  // What a stray quote swallowed is read again from the line after it.
+  pevro::StringSource source(csv, block);
+  pevro::CsvReader reader(source, block, dialect, limit);
+  pevro::CsvRecord record;
+  std::size_t after_problem = 0;  // the line the next record must start on, or 0
+  while (reader.next(record)) {
+    FUZZ_CHECK(after_problem == 0 || record.line == after_problem);
+    after_problem = 0;
+    if (!record.problem.empty() && !record.too_long) {
+      reader.reread_after_first_line(record);
+      after_problem = record.line + 1;
+    }
+  }
+}
+
+// Answered as a table: one output row per input row, laid out around the
+// answer, and the same whether taken a block or a record at a time.
+void check_table_answers(std::string_view csv, std::size_t block, const pevro::CsvDialect& dialect,
+                         std::size_t limit, std::size_t column, bool normalize, pevro::InputEncoding encoding) {
+  const pevro::cli::RowSettings settings{.format = pevro::cli::Format::kCsv,
+                                         .normalize = normalize,
+                                         .encoding = encoding,
+                                         .delimiter = dialect.delimiter,
+                                         .max_row_bytes = limit};
+  const std::optional<pevro::InputEncoding> decided =
+      encoding == pevro::InputEncoding::kAuto ? std::nullopt : std::optional(encoding);
+  pevro::cli::RowAnswerer answerer(lookup(), settings);
+  answerer.set_minimum_width(column + 1);
+  pevro::cli::RowDecoder decoder(decided);
+  std::vector<std::vector<std::string>> decoded;
+  std::vector<bool> undecoded;
+  std::string out, diagnostics;
+  const pevro::CsvDialect reading{.delimiter = dialect.delimiter};
+  {
+    pevro::StringSource source(csv, block);
+    pevro::CsvReader reader(source, block, reading, limit);
+    pevro::CsvRecord record;
+    std::vector<std::string_view> text;
+    while (reader.next(record)) {
+      std::string_view problem;
+      if (record.too_long) {
+        text.assign(1, {});
+      } else {
+        problem = decoder.decode(record.fields, record.text, text);
+      }
+      decoded.push_back(strings(text));
+      undecoded.push_back(!problem.empty());
+      if (decoder.encoding() == pevro::InputEncoding::kGbk && !record.too_long && problem.empty()) {
+        for (std::size_t f = 0; f < text.size(); ++f) FUZZ_CHECK(to_gb18030(std::string(text[f])) == record.fields[f]);
+      }
+      answerer.answer_record(record, column, out, diagnostics);
+    }
+  }
+  FUZZ_CHECK(pevro::is_valid_utf8(diagnostics));
+  const std::size_t width = answerer.table_width();
+  const Rows answered = read_all(out, 4096, reading, SIZE_MAX);
+  FUZZ_CHECK(answered.fields.size() == decoded.size());
+  std::size_t messages_due = 0;
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const auto& row = answered.fields[i];
+    const auto& in = decoded[i];
+    FUZZ_CHECK(row.size() == std::max(in.size(), width) + 6);
+    for (std::size_t f = 0; f < width; ++f) FUZZ_CHECK(row[f] == (f < in.size() ? in[f] : ""));
+    for (std::size_t f = width; f < in.size(); ++f) FUZZ_CHECK(row[f + 6] == in[f]);
+    if (!undecoded[i]) {
+      for (const std::string& field : in) FUZZ_CHECK(pevro::is_valid_utf8(field));
+    }
+    const std::string& outcome = row[width + 4];
+    const std::string& reason = row[width + 5];
+    FUZZ_CHECK(outcome == "found" || outcome == "not_found" || outcome == "rejected");
+    if (outcome == "rejected") {
+      ++messages_due;
+      FUZZ_CHECK(!reason.empty());
+      for (std::size_t f = width; f < width + 4; ++f) FUZZ_CHECK(row[f].empty());
+    } else {
+      FUZZ_CHECK(reason.empty());
+    }
+  }
+  const pevro::cli::RunCounts& counts = answerer.counts();
+  messages_due += counts.short_rows + counts.long_rows;
+  std::size_t messages = 0;
+  for (std::size_t at = diagnostics.find('\n'); at != std::string::npos; at = diagnostics.find('\n', at + 1)) ++messages;
+  FUZZ_CHECK(messages == messages_due);
+  FUZZ_CHECK(counts.rows == decoded.size());
+
+  // Taken as pevro-lookup takes them, quote-free lines a block at a time and
+  // the rest record by record, leaving each block early now and then: the
+  // same output and messages.
+  pevro::cli::RowAnswerer blocks(lookup(), settings);
+  blocks.set_minimum_width(column + 1);
+  std::string blocks_out, blocks_diagnostics;
+  pevro::StringSource source(csv, block);
+  pevro::CsvReader reader(source, block, reading, limit);
+  // A block stops after the row that brings the output 64 bytes on.
+  while (blocks.answer_csv_rows(reader, column, blocks_out, blocks_diagnostics, blocks_out.size() + 64)) {
+  }
+  FUZZ_CHECK(blocks_out == out);
+  FUZZ_CHECK(blocks_diagnostics == diagnostics);
+}
+
+// The same bytes as lines of the line formats: a block of whole lines
+// answers as each of its lines by itself, and the line reader gives the
+// lines the rows were split into, the long ones refused.
+void check_line_answers(std::string_view csv, std::size_t block, std::size_t limit) {
+  const std::size_t whole = csv.rfind('\n') + 1;  // 0 when there is no LF
+  for (const auto format : {pevro::cli::Format::kTsv, pevro::cli::Format::kJson}) {
+    std::string_view lines = csv.substr(0, whole);
+    pevro::cli::RowAnswerer one_by_one(lookup(), {.format = format, .max_row_bytes = limit});
+    std::string expected_out, expected_diagnostics;
+    std::size_t number = 0;
+    for (std::size_t pos = 0; pos < lines.size();) {
+      const std::size_t lf = lines.find('\n', pos);
+      std::string_view line = lines.substr(pos, lf - pos);
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      if (line.size() > limit) {
+        one_by_one.answer_too_long_line(++number, expected_out, expected_diagnostics);
+      } else {
+        one_by_one.answer_line(line, ++number, expected_out, expected_diagnostics);
+      }
+      pos = lf + 1;
+    }
+    pevro::cli::RowAnswerer blocks(lookup(), {.format = format, .max_row_bytes = limit});
+    std::string blocks_out, blocks_diagnostics;
+    std::size_t line = 0;
+    while (!lines.empty()) blocks.answer_lines(lines, line, blocks_out, blocks_diagnostics, blocks_out.size() + 64);
+    FUZZ_CHECK(line == number);
+    FUZZ_CHECK(blocks_out == expected_out);
+    FUZZ_CHECK(blocks_diagnostics == expected_diagnostics);
+  }
+
+  // The line reader, as a run takes its input: blocks of whole lines, and
+  // line by line where a block holds none.
+  std::vector<std::string> got;  // "" for a line refused as too long, else "=" and the line
+  {
+    pevro::StringSource source(csv, block);
+    pevro::cli::LineInput input(source, std::max<std::size_t>(block, 16), limit);
+    std::string_view lines_block, line;
+    for (;;) {
+      if (input.next_lines(lines_block)) {
+        while (!lines_block.empty()) {
+          const std::size_t lf = lines_block.find('\n');
+          std::string_view text = lines_block.substr(0, lf);
+          if (text.ends_with('\r')) text.remove_suffix(1);
+          got.push_back(text.size() > limit ? "" : "=" + std::string(text));
+          lines_block.remove_prefix(lf + 1);
+        }
+        continue;
+      }
+      const pevro::cli::LineInput::Read read = input.next(line);
+      if (read == pevro::cli::LineInput::Read::kEnd) break;
+      got.push_back(read == pevro::cli::LineInput::Read::kTooLong ? "" : "=" + std::string(line));
+    }
+  }
+  std::vector<std::string> expected;
+  for (std::string_view rest = csv; !rest.empty();) {
+    const std::size_t lf = rest.find('\n');
+    std::string_view text = rest.substr(0, lf);
+    if (lf != std::string_view::npos && text.ends_with('\r')) text.remove_suffix(1);
+    expected.push_back(text.size() > limit ? "" : "=" + std::string(text));
+    rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
+  }
+  FUZZ_CHECK(got == expected);
+}
+
+// The verdict on the opening bytes holds for the text they open.
+void check_sniff(std::string_view text) {
+  const pevro::InputSniff sniff = pevro::sniff_input(text, true);
+  if (sniff.form != pevro::InputSniff::Form::kText || sniff.bom_size != 0) return;
+  // Line ends are ASCII, so the text is UTF-8 exactly when each line is.
+  FUZZ_CHECK(sniff.encoding == (pevro::is_valid_utf8(text) ? pevro::InputEncoding::kUtf8 : pevro::InputEncoding::kGbk));
+  // A part that is ASCII decides nothing, unless it is all there is.
+  const pevro::InputSniff part = pevro::sniff_input(text.substr(0, text.size() / 2), false);
+  if (pevro::byte_words::is_ascii(text.substr(0, text.size() / 2))) FUZZ_CHECK(!part.encoding);
+  // What the whole text reads as, a part of it does not read otherwise
+  // (a part may only have seen less of it).
+  if (part.encoding == pevro::InputEncoding::kGbk) FUZZ_CHECK(sniff.encoding == pevro::InputEncoding::kGbk);
+}
+
+// UTF-16 made UTF-8, the same in any block size, turns back into the same
+// code units (halves of pairs included), less an odd last byte.
+void check_utf16(std::string_view bytes, bool big_endian, std::size_t block) {
+  const auto transcode = [&](std::size_t size, bool& odd) {
+    pevro::StringSource source(bytes, size);
+    pevro::Utf16Source utf16(source, big_endian);
+    std::string out;
+    char buffer[5];
+    for (std::size_t n; (n = utf16.read(buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+    odd = utf16.odd_byte_at_end();
+    return out;
+  };
+  bool odd = false, odd_again = false;
+  const std::string utf8 = transcode(block, odd);
+  FUZZ_CHECK(utf8 == transcode(4096, odd_again) && odd == odd_again);
+  FUZZ_CHECK(odd == (bytes.size() % 2 == 1));
+  // Back: each sequence is a code point, or a half of a pair in the same form.
+  std::string units;
+  const auto put = [&](std::uint32_t unit) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    units += big_endian ? high : low;
+    units += big_endian ? low : high;
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const pevro::Utf8Char c = pevro::decode_utf8_char(utf8, i);
+    if (c.length != 0) {
+      if (c.code_point >= 0x10000) {
+        put(0xD800 + ((c.code_point - 0x10000) >> 10));
+        put(0xDC00 + ((c.code_point - 0x10000) & 0x3FF));
+      } else {
+        put(c.code_point);
+      }
+      i += c.length;
+      continue;
+    }
+    FUZZ_CHECK(i + 3 <= utf8.size() && static_cast<unsigned char>(utf8[i]) == 0xED);
+    put(0xD000 | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6) | (static_cast<unsigned char>(utf8[i + 2]) & 0x3F));
+    i += 3;
+  }
+  FUZZ_CHECK(units == bytes.substr(0, bytes.size() & ~std::size_t{1}));
+}
+
+// An accepted number reads the same in every form a spreadsheet writes it.
+void check_normalizer(std::string_view text) {
+  const pevro::cli::NormalizedNumber n = pevro::cli::normalize_written_number(text);
+  if (!n.ok) {
+    FUZZ_CHECK(!n.refusal.empty() && n.digits().empty());
+    return;
+  }
+  const std::string digits(n.digits());
+  FUZZ_CHECK(digits.size() == 11 && digits[0] == '1');
+  for (const char c : digits) FUZZ_CHECK(c >= '0' && c <= '9');
+  for (const std::string& form : {digits + ".0", digits + ".00", "=\"" + digits + "\"", "'" + digits,
+                                  digits.substr(0, 1) + "." + digits.substr(1) + "E+10"}) {
+    FUZZ_CHECK(pevro::cli::normalize_written_number(form).digits() == digits);
+  }
+  FUZZ_CHECK(!pevro::cli::normalize_written_number(digits.substr(0, 1) + "." + digits.substr(1, 5) + "E+10").ok);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::uint8_t control = data[0];
-  const std::size_t column = data[1] % 4;
+  const std::uint8_t options = data[1];
+  const std::size_t column = options & 3;
   const std::string_view csv(reinterpret_cast<const char*>(data) + 2, size - 2);
   static constexpr std::size_t kBlocks[] = {1, 2, 3, 7, 64, 4096, 4096, 4096};
   const std::size_t block = kBlocks[(control >> 3) & 7];
@@ -131,133 +425,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static constexpr pevro::CsvDialect kDialects[] = {
       {.delimiter = ','}, {.delimiter = '\t'}, {.delimiter = ';'}, {.delimiter = ',', .spaces_around_quotes = true}};
   const pevro::CsvDialect dialect = kDialects[(control >> 6) & 3];
+  static constexpr std::size_t kLimits[] = {pevro::kMaxRowBytes, 5, 16, 64};
+  const std::size_t limit = kLimits[(options >> 2) & 3];
 
-  // Whatever the block size, the same records; written and read again, the same fields.
-  std::vector<std::string_view> problems;
-  const auto rows = read_all(csv, block, &problems, dialect);
-  FUZZ_CHECK(rows == read_all(csv, 4096, nullptr, dialect));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    FUZZ_CHECK(!rows[i].empty());
-    if (!problems[i].empty()) continue;
-    std::string written;
-    const pevro::CsvStyle style{.delimiter = dialect.delimiter, .quote_edge_spaces = dialect.spaces_around_quotes};
-    for (std::size_t f = 0; f < rows[i].size(); ++f) {
-      if (f > 0) written += dialect.delimiter;
-      pevro::append_csv_field(written, rows[i][f], style);
-    }
-    const auto again = read_all(written + "\n", 5, nullptr, dialect);
-    FUZZ_CHECK(again.size() == 1 && again[0] == rows[i]);
-  }
-  pevro::CsvDialect unquoted = dialect;
-  unquoted.quotes = false;
-  FUZZ_CHECK(read_all(csv, block, nullptr, unquoted) == split_lines(csv, dialect.delimiter));
-  {
-    // What a stray quote swallowed is read again from the line after it.
-    pevro::StringSource source(csv, block);
-    pevro::CsvReader reader(source, block, dialect);
-    pevro::CsvRecord record;
-    std::size_t after_problem = 0;  // the line the next record must start on, or 0
-    while (reader.next(record)) {
-      FUZZ_CHECK(after_problem == 0 || record.line == after_problem);
-      after_problem = 0;
-      if (!record.problem.empty()) {
-        reader.reread_after_first_line(record);
-        after_problem = record.line + 1;
-      }
-    }
-  }
-
-  // Answered: one output row per input row, its fields first.
-  OneFile files;
-  const pevro::BatchLookup lookup(files);
-  pevro::cli::RowAnswerer answerer(lookup, {.format = pevro::cli::Format::kCsv, .normalize = normalize,
-                                            .encoding = encoding});
-  pevro::cli::RowDecoder decoder(encoding);
-  std::vector<std::vector<std::string>> decoded;
-  std::string out, diagnostics;
-  bool switched = false;  // the one message that is not about a refused row
-  {
-    pevro::StringSource source(csv, block);
-    pevro::CsvReader reader(source, block);
-    pevro::CsvRecord record;
-    std::vector<std::string_view> text;
-    while (reader.next(record)) {
-      const std::string_view problem = decoder.decode(record.fields, record.text, text);
-      switched |= decoder.late_switch;
-      decoded.push_back(strings(text));
-      if (encoding == pevro::InputEncoding::kGbk && problem.empty()) {
-        for (std::size_t f = 0; f < text.size(); ++f) FUZZ_CHECK(to_gb18030(std::string(text[f])) == record.fields[f]);
-      }
-      answerer.answer_record(record, column, out, diagnostics);
-    }
-  }
-  FUZZ_CHECK(pevro::is_valid_utf8(out));
-  FUZZ_CHECK(pevro::is_valid_utf8(diagnostics));
-  const auto answered = read_all(out, 4096);
-  FUZZ_CHECK(answered.size() == decoded.size());
-  std::size_t refused = 0;
-  for (std::size_t i = 0; i < answered.size(); ++i) {
-    const auto& row = answered[i];
-    FUZZ_CHECK(row.size() == decoded[i].size() + 5);
-    FUZZ_CHECK(std::equal(decoded[i].begin(), decoded[i].end(), row.begin()));
-    const std::string& outcome = row.back();
-    FUZZ_CHECK(outcome == "found" || outcome == "not_found" || outcome == "rejected");
-    if (outcome == "rejected") {
-      ++refused;
-      for (std::size_t f = row.size() - 5; f + 1 < row.size(); ++f) FUZZ_CHECK(row[f].empty());
-    }
-  }
-  std::size_t messages = 0;
-  for (std::size_t at = diagnostics.find('\n'); at != std::string::npos; at = diagnostics.find('\n', at + 1)) ++messages;
-  FUZZ_CHECK(messages == refused + (switched ? 1 : 0));
-
-  // Taken as pevro-lookup takes them, quote-free lines a block at a time and
-  // the rest record by record, leaving each block early now and then: the
-  // same output and messages.
-  {
-    pevro::cli::RowAnswerer blocks(lookup, {.format = pevro::cli::Format::kCsv, .normalize = normalize,
-                                            .encoding = encoding});
-    std::string blocks_out, blocks_diagnostics;
-    pevro::StringSource source(csv, block);
-    pevro::CsvReader reader(source, block);
-    // A block stops after the row that brings the output 64 bytes on.
-    while (blocks.answer_csv_rows(reader, column, blocks_out, blocks_diagnostics, blocks_out.size() + 64)) {
-    }
-    FUZZ_CHECK(blocks_out == out);
-    FUZZ_CHECK(blocks_diagnostics == diagnostics);
-  }
-
-  // The same bytes as lines of the line formats: a block of whole lines
-  // answers as each of its lines by itself.
-  for (const auto format : {pevro::cli::Format::kTsv, pevro::cli::Format::kJson}) {
-    const std::size_t whole = csv.rfind('\n') + 1;  // 0 when there is no LF
-    std::string_view lines = csv.substr(0, whole);
-    pevro::cli::RowAnswerer one_by_one(lookup, {.format = format});
-    std::string expected_out, expected_diagnostics;
-    std::size_t number = 0;
-    for (std::size_t pos = 0; pos < lines.size();) {
-      const std::size_t lf = lines.find('\n', pos);
-      std::string_view line = lines.substr(pos, lf - pos);
-      if (line.ends_with('\r')) line.remove_suffix(1);
-      one_by_one.answer_line(line, ++number, expected_out, expected_diagnostics);
-      pos = lf + 1;
-    }
-    pevro::cli::RowAnswerer blocks(lookup, {.format = format});
-    std::string blocks_out, blocks_diagnostics;
-    std::size_t line = 0;
-    while (!lines.empty()) blocks.answer_lines(lines, line, blocks_out, blocks_diagnostics, blocks_out.size() + 64);
-    FUZZ_CHECK(line == number);
-    FUZZ_CHECK(blocks_out == expected_out);
-    FUZZ_CHECK(blocks_diagnostics == expected_diagnostics);
-  }
-
-  // The normaliser alone, on the raw bytes.
-  const pevro::cli::NormalizedNumber n = pevro::cli::normalize_written_number(csv);
-  if (n.ok) {
-    FUZZ_CHECK(n.digits().size() == 11 && n.digits()[0] == '1');
-    for (const char c : n.digits()) FUZZ_CHECK(c >= '0' && c <= '9');
-  } else {
-    FUZZ_CHECK(!n.refusal.empty() && n.digits().empty());
-  }
+  check_records(csv, block, dialect, limit);
+  check_table_answers(csv, block, dialect, limit, column, normalize, encoding);
+  check_line_answers(csv, block, limit);
+  check_sniff(csv);
+  check_utf16(csv, options & 0x10, block);
+  check_normalizer(csv);
   return 0;
 }

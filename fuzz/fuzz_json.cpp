@@ -2,7 +2,8 @@
 // printer. JSON output is one line of valid UTF-8 JSON that parses back to
 // exactly the code points shown (the input made valid UTF-8, the fields
 // decoded from GBK); tab-separated output is one line whose columns unescape
-// to the same texts.
+// (\\, \t, \r, \n and \xHH for the other control bytes) to the same texts.
+// Only a rejected row gets a line on standard error.
 //
 // Input layout: a control byte, a parameter byte, the typed text's length,
 // the typed text, then the region text.
@@ -225,6 +226,16 @@ std::string unescape_tsv(std::string_view column) {
       case 't': out += '\t'; break;
       case 'r': out += '\r'; break;
       case 'n': out += '\n'; break;
+      case 'x': {  // any other control byte
+        FUZZ_CHECK(i + 2 < column.size());
+        const std::string hex(column.substr(i + 1, 2));
+        FUZZ_CHECK(hex.find_first_not_of("0123456789ABCDEF") == std::string::npos);
+        const char byte = static_cast<char>(std::stoi(hex, nullptr, 16));
+        FUZZ_CHECK((byte >= 0 && byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F);
+        out += byte;
+        i += 2;
+        break;
+      }
       default: pevro::fuzzing::fail("unknown escape in a column");
     }
   }
@@ -292,7 +303,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string out, diagnostics;
   printer.print(input, answer, out, diagnostics);
   check_one_line(out);
-  if (!message.empty()) {
+  // A rejected row is named on standard error; the data file's troubles
+  // are said once for the run, not per row.
+  if (kind == Kind::kRejected) {
     check_one_line(diagnostics);
   } else {
     FUZZ_CHECK(diagnostics.empty());

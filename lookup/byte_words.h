@@ -61,6 +61,57 @@ template <std::same_as<char>... Bytes>
   return std::string_view::npos;
 }
 
+// The high bit of each byte of the result is set where the word's byte is
+// below `limit` (at most 0x80), and nowhere else: a byte's low seven bits
+// plus 0x80 - limit reach its high bit exactly when they are limit or more,
+// and never carry past it.
+inline std::uint64_t bytes_below(std::uint64_t word, unsigned char limit) {
+  return ~(((word & kLow7) + kOnes * static_cast<unsigned char>(0x80 - limit)) | word) & kHighBits;
+}
+
+// Offset of the first control byte (0x00-0x1F or 0x7F) of `s` at or after
+// `from`, or of the first that is one of `bytes`; npos when there is none.
+template <std::same_as<char>... Bytes>
+[[gnu::always_inline]] inline std::size_t find_control_or_any(std::string_view s, std::size_t from, Bytes... bytes) {
+  const char* p = s.data() + from;
+  const char* const end = s.data() + s.size();
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t word = load(p);
+    const std::uint64_t hits = bytes_below(word, 0x20) | equal_bytes(word, '\x7F') | (equal_bytes(word, bytes) | ... | 0);
+    if (hits) return static_cast<std::size_t>(p - s.data()) + first_hit(hits);
+  }
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F || ((*p == bytes) || ...)) return static_cast<std::size_t>(p - s.data());
+  }
+  return std::string_view::npos;
+}
+
+// One walk of a row of a table that needs no decoding: calls `at(offset)`
+// for each byte of `s` that is `c`, in order, and returns false, stopping,
+// at the first byte that is not ASCII or is CR. What would be three walks
+// (the ASCII check, the field count, the search for one field) is one.
+template <typename At>
+[[gnu::always_inline]] inline bool each_in_plain_ascii(std::string_view s, char c, At at) {
+  const char* const begin = s.data();
+  const char* p = begin;
+  const char* const end = p + s.size();
+  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t word = load(p);
+    if ((word & kHighBits) | equal_bytes(word, '\r')) return false;
+    const std::uint64_t x = word ^ pattern;
+    for (std::uint64_t hits = ~(((x & kLow7) + kLow7) | x | kLow7); hits != 0; hits &= hits - 1) {
+      at(static_cast<std::size_t>(p - begin) + first_hit(hits));
+    }
+  }
+  for (; p < end; ++p) {
+    if (static_cast<unsigned char>(*p) >= 0x80 || *p == '\r') return false;
+    if (*p == c) at(static_cast<std::size_t>(p - begin));
+  }
+  return true;
+}
+
 // Whether `s` is ASCII.
 inline bool is_ascii(std::string_view s) {
   const char* p = s.data();

@@ -5,6 +5,7 @@
 
 #include "byte_stream.h"
 #include "byte_words.h"
+#include "input_limits.h"
 #include "io_failure.h"
 #include "range_reader.h"
 
@@ -134,10 +135,14 @@ std::vector<Range> first_match_runs(const std::vector<Range>& ranges) {
 FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
   FirstMatchIndex index;
   std::vector<Range> ranges;
-  // Room for the records of the largest real files, reserved up front: a
-  // page costs nothing until it is written, while growing step by step
-  // copies every range again and faults in fresh pages each time.
-  ranges.reserve(1 << 20);
+  // Room for the records of the largest real files, reserved as soon as the
+  // first block shows a file of many records: a page costs nothing until it
+  // is written, while growing step by step copies every range again and
+  // faults in fresh pages each time. A small file (a test's, a fuzz
+  // input) is spared the twelve megabytes, which a sanitizer's allocator
+  // does not hand out for free.
+  constexpr std::size_t kReserveFrom = 256;
+  bool reserved = false;
   RegionNumbers region_numbers(index.regions_);
   const auto add = [&](std::int32_t low, std::int32_t high, std::string_view region) {
     ++index.records_read_;
@@ -152,11 +157,17 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
     for (;;) {
       plain.clear();
       reader.read_plain_records(plain);
+      if (!reserved && plain.size() >= kReserveFrom) {
+        ranges.reserve(1 << 20);
+        reserved = true;
+      }
       for (const PlainRecord& r : plain) add(r.low, r.high, r.region);
       if (!plain.empty()) continue;
       // A record the fast reading leaves to the full rules, or the end.
       if (reader.at_end_of_records()) break;
-      reader.read_record(record);
+      // A region text longer than any real one stops the index as a read
+      // failure would: the rest of the file is never held in memory.
+      reader.read_record(record, kMaxRowBytes);
       if (record.failure != 0) {
         index.tail_failure_ = IoFailure(record.failure);
         break;

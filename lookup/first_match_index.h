@@ -29,8 +29,8 @@ class FirstMatchIndex {
     std::uint32_t region;
   };
 
-  // Reads every record up to the end, the first malformed record, or the
-  // first read error.
+  // Reads every record up to the end, the first malformed record, the first
+  // whose region text is longer than kMaxRowBytes, or the first read error.
   static FirstMatchIndex build(ByteStream& stream);
 
   struct Hit {

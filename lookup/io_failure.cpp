@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "input_limits.h"
+
 namespace pevro {
 
 std::string io_failure_message(int code) {
@@ -13,6 +15,7 @@ std::string io_failure_message(int code) {
     case io_code::kReadBeyondEnd: return "Read beyond end of file";
     case io_code::kDiskFull: return "Disk full";
     case io_code::kInvalidNumericInput: return "Invalid numeric input";
+    case io_code::kRecordTooLong: return "Record longer than " + byte_count_text(kMaxRowBytes);
     default: return "I/O error " + std::to_string(code);
   }
 }

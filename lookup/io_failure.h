@@ -16,6 +16,10 @@ inline constexpr int kAccessDenied = 5;
 inline constexpr int kReadBeyondEnd = 100;
 inline constexpr int kDiskFull = 101;
 inline constexpr int kInvalidNumericInput = 106;
+// Not the window's: a record whose text runs past kMaxRowBytes, where an
+// index stops reading (the window's scan reads any length). Above every
+// errno, so no system error shares it.
+inline constexpr int kRecordTooLong = 1000;
 }  // namespace io_code
 
 // "Invalid numeric input" for 106 and so on; "I/O error %d" for codes not in

@@ -106,34 +106,35 @@ NumberRead RangeReader::read_number() {
   return {conv.value, 0};
 }
 
-void RangeReader::read_region_text(std::string* out) {
+bool RangeReader::read_region_text(std::string* out, std::size_t max_bytes) {
   if (!out) {
     // Passing over a text needs no CR rule: a lone CR is dropped and a CR
     // before LF is skipped by the next number read anyway, so only LF and
     // the end-of-file mark end the line.
     for (;;) {
       const std::size_t avail = stream_.available();
-      if (avail == 0) return;
+      if (avail == 0) return true;
       const char* const start = stream_.data();
       const char* q = start;
       while (q < start + avail && *q != '\n' && static_cast<unsigned char>(*q) != kEndOfFileMark) ++q;
       stream_.consume(static_cast<std::size_t>(q - start));
-      if (q != start + avail) return;
+      if (q != start + avail) return true;
     }
   }
   for (;;) {
     const std::size_t avail = stream_.available();
-    if (avail == 0) return;
+    if (avail == 0) return true;
     const char* const start = stream_.data();
     const char* const e = start + avail;
     const char* q = start;
     while (q < e && !kRegionStops[static_cast<unsigned char>(*q)]) ++q;
+    if (static_cast<std::size_t>(q - start) > max_bytes - out->size()) return false;
     out->append(start, q);
     stream_.consume(static_cast<std::size_t>(q - start));
     if (q == e) continue;
-    if (*q != '\r') return;  // LF or the end-of-file mark: left unread
-    if (stream_.peek_second() == '\n') return;  // CR LF: the CR is left unread
-    stream_.skip_one();                          // a lone CR is dropped
+    if (*q != '\r') return true;  // LF or the end-of-file mark: left unread
+    if (stream_.peek_second() == '\n') return true;  // CR LF: the CR is left unread
+    stream_.skip_one();                               // a lone CR is dropped
   }
 }
 
@@ -143,13 +144,15 @@ RecordBounds RangeReader::read_bounds() {
   return {low.value, high.value, high.ok() ? low.failure : high.failure};
 }
 
-void RangeReader::read_record(RangeRecord& record) {
+void RangeReader::read_record(RangeRecord& record, std::size_t max_region_bytes) {
   const RecordBounds bounds = read_bounds();
   record.low = bounds.low;
   record.high = bounds.high;
   record.failure = bounds.failure;
   record.region.clear();
-  read_region_text(&record.region);
+  if (!read_region_text(&record.region, max_region_bytes) && record.failure == 0) {
+    record.failure = io_code::kRecordTooLong;
+  }
 }
 
 std::string_view RangeReader::buffered_before_end_mark() {

@@ -3,6 +3,7 @@
 // runs to the end of its line, and 0x1A as an end of file wherever it stands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,14 +59,18 @@ class RangeReader {
   NumberRead read_number();
   // Collects the rest of the line into `out` (appending), or just passes over
   // it when `out` is null. Stops before LF, before CR LF, before 0x1A, or at
-  // the end; drops a CR that is not followed by LF.
-  void read_region_text(std::string* out);
+  // the end; drops a CR that is not followed by LF. Returns false, having
+  // stopped somewhere inside the text, once `out` would grow past
+  // `max_bytes`.
+  bool read_region_text(std::string* out, std::size_t max_bytes = SIZE_MAX);
 
   // A record is two number reads and a region text read, always all three,
   // so that a malformed record is passed over exactly as a good one.
   RecordBounds read_bounds();
-  // low, high, region; reuses `record`'s storage for the region text.
-  void read_record(RangeRecord& record);
+  // low, high, region; reuses `record`'s storage for the region text. A
+  // text longer than `max_region_bytes` fails the record with
+  // io_code::kRecordTooLong (when its bounds read cleanly), partly read.
+  void read_record(RangeRecord& record, std::size_t max_region_bytes = SIZE_MAX);
   RangeRecord read_record() {
     RangeRecord record;
     read_record(record);

@@ -14,6 +14,7 @@ PROGRAM_PACKAGES=(
   libgl-dev                        # OpenGL headers, required by Qt 6 Gui's CMake package
   qt6-wayland                      # the window on a Wayland display without X (X needs nothing more)
   libphonenumber-dev libicu-dev    # the place descriptions pevro-data builds the default data set from
+  libxlsxwriter-dev                # pevro-lookup --xlsx writes Excel workbooks through it
   fonts-arphic-uming               # a Song face for the window's Chinese texts
   fonts-dejavu-core                # the window's sans-serif face, and the benchmark plot's
 )
@@ -25,6 +26,7 @@ TEST_PACKAGES=(
   strace                           # the fault tests watch the programs' system calls
   clang-14 libclang-rt-14-dev      # the libFuzzer targets (fuzz/run.sh)
   python3                          # reads ctest's JUnit summary; bench/plot.sh reads the benchmark JSON
+  python3-openpyxl                 # the pevro-lookup --xlsx test reads the workbook back as Excel would
   file                             # the package: CPack finds the programs with it (dpkg-shlibdeps computes Depends)
   lintian                          # the package test: Debian's package checker
   devscripts                       # the package test: hardening-check on the packaged programs

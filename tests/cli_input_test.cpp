@@ -48,6 +48,25 @@ TEST(NormalizeTest, WrittenFormsAndRefusals) {
       {"13800138000\xFF", "", "character other than"},  // not UTF-8
       {"13800138000\xE3\x80", "", "character other than"},  // cut short
       {"\xC0\xB1" "3800138000", "", "character other than"},  // an overlong '1' is no digit
+      // As spreadsheets and ERP systems write a number column back out
+      {"13800138000.0", "13800138000", ""},
+      {"13800138000.00", "13800138000", ""},
+      {" 13800138000. ", "13800138000", ""},
+      {"１３８００１３８０００．０", "13800138000", ""},
+      {"=\"13800138000\"", "13800138000", ""},
+      {"'13800138000", "13800138000", ""},
+      {"1.3800138000E+10", "13800138000", ""},  // every digit still there
+      {"1.3800138000e10", "13800138000", ""},
+      {"1380013800.0", "", "whole part is not eleven digits"},  // a float is never read as digits
+      {"1.3800138000", "", "a decimal number with a fraction"},
+      {"13800138000.5", "", "a decimal number with a fraction"},
+      {"138.00138000", "", "a decimal number with a fraction"},  // one dot is a decimal point
+      {"1.38001E+10", "", "scientific form and dropped digits"},
+      {"1.38E+10", "", "scientific form and dropped digits"},
+      {"1.38001380001E+10", "", "a decimal number with a fraction"},
+      {"1.3800138000E-10", "", "a decimal number with a fraction"},
+      {"=\"1380013800\"", "", "not eleven digits"},
+      {"=13800138000", "", "character other than"},
   };
   for (const Case& c : cases) {
     const NormalizedNumber n = normalize_written_number(c.written);

@@ -77,21 +77,29 @@ TEST(CliTest, JsonGivesEveryOutcome) {
             "\"caption\":\"请检查(号码要有效)\"}\n");
   EXPECT_EQ(found.err, "pevro-lookup: 139123: 输入错误\n");
 
+  // A run without data has a status of its own.
   const CliRun missing = run_cli(dir, "--json --data absent.dat 13912345678");
   EXPECT_EQ(missing.out,
             "{\"input\":\"13912345678\",\"outcome\":\"missing_data\",\"message\":\"数据文件丢失\","
             "\"caption\":\"请检查\"}\n");
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.status, 4);
 
-  const CliRun malformed = run_cli(dir, "--json --data bad.dat 13912345678");
+  const CliRun malformed = run_cli(dir, "--json --data bad.dat 13912345678 13912345678");
   EXPECT_EQ(malformed.out,
             "{\"input\":\"13912345678\",\"outcome\":\"io_error\",\"code\":106,"
+            "\"message\":\"Invalid numeric input.\"}\n"
+            "{\"input\":\"13912345678\",\"outcome\":\"io_error\",\"code\":106,"
             "\"message\":\"Invalid numeric input.\"}\n");
-  EXPECT_EQ(malformed.status, 1);
-  // The rows' messages cannot name the file; one line before them does.
+  EXPECT_EQ(malformed.status, 4);
+  // The rows' messages cannot name the file; one line before them does,
+  // once for the run.
   EXPECT_EQ(malformed.err,
             "pevro-lookup: the data file bad.dat cannot be read after record 0 (Invalid numeric input); numbers "
-            "that no earlier record covers answer io_error\npevro-lookup: 13912345678: Invalid numeric input.\n");
+            "that no earlier record covers answer io_error\n");
+
+  // Read in part: the rows it cannot answer are refused rows.
+  dir.write("half.dat", kFixture + "13O0000 1300999 x\r\n");
+  EXPECT_EQ(run_cli(dir, "--data half.dat 13912345678 18612345678").status, 1);
 }
 
 TEST(CliTest, ReadsOneQueryPerLineFromStandardInput) {
@@ -113,7 +121,7 @@ TEST(CliTest, UsageErrorsAndHelp) {
   EXPECT_EQ(run_cli(dir, "--data").status, 2);
   const CliRun help = run_cli(dir, "--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: pevro-lookup"), std::string::npos);
+  EXPECT_TRUE(help.out.starts_with("Usage: pevro-lookup")) << help.out;
   const CliRun version = run_cli(dir, "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "pevro-lookup " + std::string(kVersion) + "\n");
@@ -126,23 +134,48 @@ TEST(CliTest, RefusesFoldersAndFifosAsDataFiles) {
   EXPECT_EQ(run_cli(dir, "--data /dev/null 13912345678").out, "13912345678\t数据文件丢失\n");
 }
 
+// A reader that goes away has what it wanted: a quiet end, status 0, in
+// every mode, refused rows or not.
 TEST(CliTest, OutputClosedEarlyEndsQuietly) {
   TempDir dir;
   dir.write("pevro.dat", kFixture);
   std::string many;
   for (int i = 0; i < 300000; ++i) many += "13912345678\n";
-  const CliRun run = run_cli(dir, "", many, " | head -1");
-  EXPECT_EQ(run.out, "13912345678\t江苏\t南京\t025\t中国移动\n");
-  EXPECT_EQ(run.err, "");
+  const std::pair<const char*, const char*> modes[] = {
+      {"", "13912345678\t江苏\t南京\t025\t中国移动\n"},
+      {"--csv", "13912345678,江苏,南京,025,中国移动,found,\n"},
+      {"--json --normalize", "{\"input\":\"13912345678\",\"outcome\":\"found\",\"province\":\"江苏\","
+                             "\"city\":\"南京\",\"area_code\":\"025\",\"card_type\":\"中国移动\"}\n"},
+  };
+  for (const auto& [args, first_row] : modes) {
+    const CliRun run = run_cli(dir, args, many, " | head -1; exit ${PIPESTATUS[0]}");
+    EXPECT_EQ(run.out, first_row) << args;
+    EXPECT_EQ(run.err, "") << args;
+    EXPECT_EQ(run.status, 0) << args;
+  }
 }
 
+// Tab-separated output keeps one row on one line and every byte seen: the
+// line breaks, tab and backslash by their letters, any other control byte
+// (NUL too) as \xHH.
+TEST(CliTest, TabSeparatedOutputEscapesEveryControlByte) {
+  TempDir dir;
+  dir.write("pevro.dat", kFixture);
+  const CliRun run = run_cli(dir, "", std::string("a\0b\x01\x1F\x7F\\c\td\re", 12) + "\n");
+  EXPECT_EQ(run.out, "a\\x00b\\x01\\x1F\\x7F\\\\c\\td\\re\t输入错误\n");
+  EXPECT_EQ(run.err, "pevro-lookup: stdin:1: a\\x00b\\x01\\x1F\\x7F\\\\c\\td\\re: 输入错误\n");
+}
+
+// Every way of writing standard output is checked: rows, --help, --version.
 TEST(CliTest, FullOutputDeviceIsAnError) {
   TempDir dir;
   dir.write("pevro.dat", kFixture);
-  const testing::ChildRun run =
-      testing::run_shell("cd '" + dir.path().string() + "' && '" PEVRO_LOOKUP_EXE "' 13912345678 > /dev/full");
-  EXPECT_EQ(run.status, 3);
-  EXPECT_NE(run.err.find("cannot write output"), std::string::npos);
+  for (const char* args : {"13912345678", "--help", "--version", "--csv < /dev/null --bom"}) {
+    const testing::ChildRun run = testing::run_shell("cd '" + dir.path().string() + "' && '" PEVRO_LOOKUP_EXE "' " +
+                                                     args + " > /dev/full");
+    EXPECT_EQ(run.status, 3) << args;
+    EXPECT_EQ(run.err, "pevro-lookup: cannot write to standard output: Disk full.\n") << args;
+  }
 }
 
 // CSV in, CSV out: every row once, in order, its fields as they were.
@@ -154,40 +187,50 @@ TEST(CliTest, CsvRoundTrips) {
     std::string err;
     int status;
   };
-  const std::string header = ",province,city,area_code,card_type,outcome\n";
-  const std::string jiangsu = ",江苏,南京,025,中国移动,found\n";
+  const std::string header = ",province,city,area_code,card_type,outcome,reason\n";
+  const std::string jiangsu = ",江苏,南京,025,中国移动,found,\n";
   const Case cases[] = {
       // BOM, CR LF, quotes, a line break inside quotes, a header named column, a short row
       {"--csv --header --column 'phone no'",
        "\xEF\xBB\xBFname,\"phone no\",note\r\n\"Li, \"\"Ming\"\"\",13912345678,\"a\r\nb\"\r\nshort\r\nx,18612345678,\r\n",
-       "name,phone no,note" + header + "\"Li, \"\"Ming\"\"\",13912345678,\"a\r\nb\"" + jiangsu + "short,,,,,rejected\n" +
-           "x,18612345678,,未知,未知,未知,未知,not_found\n",
-       "pevro-lookup: stdin:4: no column 2 in this row (it has 1 field)\n", 1},
-      // Without --normalize the window's rule holds; LF line ends, no header
-      {"--csv", "13912345678\n+86 139 1234 5678\n\"139\"\"\"\n",
-       "13912345678" + jiangsu + "+86 139 1234 5678,,,,,rejected\n\"139\"\"\",,,,,rejected\n",
-       "pevro-lookup: stdin:2: +86 139 1234 5678: 输入错误\npevro-lookup: stdin:3: 139\": 输入错误\n", 1},
+       "name,phone no,note" + header + "\"Li, \"\"Ming\"\"\",13912345678,\"a\r\nb\"" + jiangsu +
+           "short,,,,,,,rejected,no column 2 in this row (it has 1 field)\n" +
+           "x,18612345678,,未知,未知,未知,未知,not_found,\n",
+       "pevro-lookup: stdin:4: row 3: 1 field where the header has 3: padded with empty fields\n"
+       "pevro-lookup: stdin:4: row 3: no column 2 in this row (it has 1 field)\n",
+       1},
+      // --exact: the window's rule holds; LF line ends, no header
+      {"--csv --exact", "13912345678\n+86 139 1234 5678\n\"139\"\"\"\n",
+       "13912345678" + jiangsu + "+86 139 1234 5678,,,,,rejected,输入错误\n\"139\"\"\",,,,,rejected,输入错误\n",
+       "pevro-lookup: stdin:2: row 2: +86 139 1234 5678: 输入错误\npevro-lookup: stdin:3: row 3: 139\": 输入错误\n", 1},
+      // Without it a table reads numbers as --normalize does
+      {"--csv", "13912345678\n+86 139 1234 5678\n", "13912345678" + jiangsu + "+86 139 1234 5678" + jiangsu, "", 0},
       {"--csv --normalize --column 2", "a,+86 139 1234 5678\nb,139\n",
-       "a,+86 139 1234 5678" + jiangsu + "b,139,,,,,rejected\n",
-       "pevro-lookup: stdin:2: 139: not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\n", 1},
-      // GBK, as Excel writes it on a Chinese system: read as GB18030, written as UTF-8
+       "a,+86 139 1234 5678" + jiangsu +
+           "b,139,,,,,rejected,\"not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\"\n",
+       "pevro-lookup: stdin:2: row 2: 139: not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\n",
+       1},
+      // GBK, as Excel writes it on a Chinese system: read as GB18030, written
+      // as UTF-8; a row that does not decode keeps its bytes
       {"--csv --header --column 2", gbk("姓名,手机\r\n张三,13912345678\r\n") + "\x80,139\r\n",
-       "姓名,手机" + header + "张三,13912345678" + jiangsu + "\xEF\xBF\xBD,139,,,,,rejected\n",
-       "pevro-lookup: stdin:3: 139: byte 0x80 (byte 1 of field 1) is neither UTF-8 nor GB18030\n", 1},
+       "姓名,手机" + header + "张三,13912345678" + jiangsu +
+           "\x80,139,,,,,rejected,byte 0x80 (byte 1 of field 1) is neither UTF-8 nor GB18030\n",
+       "pevro-lookup: stdin:3: row 3: 139: byte 0x80 (byte 1 of field 1) is neither UTF-8 nor GB18030\n", 1},
       {"--csv --encoding utf-8 --column 2", gbk("张三") + ",13912345678\n",
-       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD,13912345678,,,,,rejected\n",
-       "pevro-lookup: stdin:1: 13912345678: not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n", 1},
-      // A file that turns out to be GBK after rows of UTF-8 text says so
+       gbk("张三") + ",13912345678,,,,,rejected,not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n",
+       "pevro-lookup: stdin:1: row 1: 13912345678: not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n", 1},
+      // A file that mixes UTF-8 rows with GBK ones is read as GB18030 from
+      // the first row on, and says so
       {"--csv --column 2", "李四,13912345678\n" + gbk("张三") + ",13912345678\n",
-       "李四,13912345678" + jiangsu + "张三,13912345678" + jiangsu,
-       "pevro-lookup: stdin:2: not valid UTF-8; this row and the rest are read as GB18030, the rows before it as "
-       "UTF-8 (--encoding gbk reads every row as GB18030)\n",
+       "鏉庡洓,13912345678" + jiangsu + "张三,13912345678" + jiangsu,
+       "pevro-lookup: stdin: line 1 is UTF-8 text and line 2 is not: every row is read as GB18030, so UTF-8 rows "
+       "show other characters (--encoding utf-8 reads them as UTF-8 and refuses the others)\n",
        0},
       // Lines of tab-separated output are numbered the same way
       {"--normalize", "139-1234-5678\n\n", "139-1234-5678\t江苏\t南京\t025\t中国移动\n\tnot a mobile number: no digits\n",
        "pevro-lookup: stdin:2: : not a mobile number: no digits\n", 1},
-      {"--csv --header --column nope", "a,b\n1,2\n", "", "pevro-lookup: stdin:1: the header has no column named \"nope\"\n",
-       2},
+      {"--csv --header --column nope", "a,b\n1,2\n", "",
+       "pevro-lookup: stdin:1: the header has no column named \"nope\"; its columns are \"a\", \"b\"\n", 2},
   };
   TempDir dir;
   dir.write("pevro.dat", kFixture);
@@ -260,24 +303,21 @@ TEST(CliTest, FindsTheDataFileInSearchOrder) {
   const std::string command = "cd '" + (prefix.path() / "work").string() + "' && unset PEVRO_DATA && export " +
                               "XDG_DATA_HOME='" + root + "/empty' && '" + exe +
                               "' 13912345678 13912345678 > ../out.txt 2> ../err.txt";
-  EXPECT_EQ(testing::run_shell(command).status, 1);
+  EXPECT_EQ(testing::run_shell(command).status, 4);
   EXPECT_EQ(testing::read_file(prefix.path() / "out.txt"), "13912345678\t数据文件丢失\n13912345678\t数据文件丢失\n");
   const std::string canonical = std::filesystem::canonical(prefix.path()).string();
   EXPECT_EQ(testing::read_file(prefix.path() / "err.txt"),
             "pevro-lookup: no data file; looked for:\n"
             "  pevro.dat in " + canonical + "/work (current folder, any case)\n"
             "  pevro.dat in " + root + "/empty/pevro (your own data set, $XDG_DATA_HOME/pevro)\n"
-            "  pevro.dat in " + canonical + "/share/pevro (installed with the program)\n"
-            "pevro-lookup: 13912345678: 数据文件丢失\n"
-            "pevro-lookup: 13912345678: 数据文件丢失\n");
+            "  pevro.dat in " + canonical + "/share/pevro (installed with the program)\n");
 
   // A file asked for by name is the only place looked at.
   TempDir dir;
   dir.write("pevro.dat", kFixture);
   const CliRun named = run_cli(dir, "--data absent.dat 13912345678");
   EXPECT_EQ(named.out, "13912345678\t数据文件丢失\n");
-  EXPECT_EQ(named.err.substr(0, named.err.find("pevro-lookup: 139")),
-            "pevro-lookup: no data file; looked for:\n  absent.dat (--data)\n");
+  EXPECT_EQ(named.err, "pevro-lookup: no data file; looked for:\n  absent.dat (--data)\n");
 }
 
 // The batch index and the window's scan, on random files and random inputs,
@@ -299,15 +339,18 @@ std::string window_csv_answer(const std::string& text, DataFileSystem& files) {
           append_csv_field(columns, gbk_to_utf8(field));
           columns += ',';
         }
-        return columns + "found";
+        return columns + "found,";
       }
-      case QueryOutcome::kNotFound: return "未知,未知,未知,未知,not_found";
-      case QueryOutcome::kRejected: return ",,,,rejected";
-      case QueryOutcome::kDataFileMissing: return ",,,,missing_data";
+      case QueryOutcome::kNotFound: return "未知,未知,未知,未知,not_found,";
+      case QueryOutcome::kRejected: return ",,,,rejected,输入错误";
+      case QueryOutcome::kDataFileMissing: return ",,,,missing_data,数据文件丢失";
     }
-  } catch (const IoFailure&) {
+  } catch (const IoFailure& failure) {
+    std::string reason;
+    append_csv_field(reason, error_display_text(failure.what()));
+    return ",,,,io_error," + reason;
   }
-  return ",,,,io_error";
+  return {};
 }
 
 // One CSV row through the reader and the answerer.

@@ -107,7 +107,7 @@ TEST(FaultTest, UnreadableDataFileIsAccessDenied) {
   // check still comes first.
   const LookupRun run =
       run_lookup(dir.path(), {"--json", "13912345678", "139123", "18612345678"}, {}, lookup.string(), true);
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 4);  // a run without data
   EXPECT_EQ(run.out,
             "{\"input\":\"13912345678\",\"outcome\":\"io_error\",\"code\":5,\"message\":\"File access denied.\"}\n"
             "{\"input\":\"139123\",\"outcome\":\"rejected\",\"message\":\"输入错误\","
@@ -237,15 +237,16 @@ TEST(FaultTest, HundredMegabyteRegionText) {
   EXPECT_EQ(window_answer(dir.path(), "13000001234"), "found|P|Q|R|S");
   EXPECT_EQ(window_answer(dir.path(), "18612345678"), "not found");
 
-  // The command line answers the record behind it and a miss; the huge one
-  // prints as one (long) line.
-  const LookupRun run = run_lookup(dir.path(), {"13000001234", "18612345678", "13912345678"});
-  EXPECT_EQ(run.status, 0);
-  ASSERT_EQ(count_lines(run.out), 3u);
-  const std::string head = "13000001234\tP\tQ\tR\tS\n18612345678\t未知\t未知\t未知\t未知\n";
-  const std::string tail = "13912345678\tA\tB\tC\t";
-  EXPECT_EQ(run.out.substr(0, head.size() + tail.size()), head + tail);
-  EXPECT_EQ(run.out.size(), head.size() + tail.size() + expected_card.size() + 1);
+  // The command line's index holds no text that long: its reading stops
+  // there, as at a read error, so no number past it is answered from the
+  // file, and the run says why once.
+  const LookupRun run = run_lookup(dir.path(), {"--json", "13000001234", "18612345678", "13912345678"});
+  EXPECT_EQ(run.status, 4);  // it fails at its first record: no data
+  const std::string too_long = R"("outcome":"io_error","code":1000,"message":"Record longer than 1 MiB."})";
+  EXPECT_EQ(run.out, "{\"input\":\"13000001234\"," + too_long + "\n{\"input\":\"18612345678\"," + too_long +
+                         "\n{\"input\":\"13912345678\"," + too_long + "\n");
+  EXPECT_EQ(run.err, "pevro-lookup: the data file ./pevro.dat cannot be read after record 0 (Record longer than 1 MiB); "
+                     "numbers that no earlier record covers answer io_error\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -355,10 +356,12 @@ TEST(FaultTest, MillionLinesWithBrokenTextAndLongLinesAnswerEveryLine) {
   TempDir dir;
   dir.write("pevro.dat", kGoodLine + "1300000 1300999 A\tB C D E F\r\n");
 
-  const std::string long_digits = "1391234" + std::string(6 << 20, '5');   // accepted: stops at the 11th digit
-  const std::string long_garbage(3 << 20, '\xFF');                          // each byte shows as U+FFFD
-  std::string long_garbage_shown;
-  for (std::size_t i = 0; i < long_garbage.size(); ++i) long_garbage_shown += "\xEF\xBF\xBD";
+  // A line of 1 MiB is the longest taken; a longer one is refused with the
+  // limit, its bytes passed over.
+  const std::string long_digits = "1391234" + std::string((1 << 20) - 7, '5');  // accepted: stops at the 11th digit
+  const std::string too_long_digits = long_digits + "5";
+  const std::string long_garbage(3 << 20, '\xFF');
+  const std::string too_long = "\tlonger than 1 MiB, the limit of a row; passed over to the next line end\n";
 
   struct Kind {
     std::string line;      // without its line end
@@ -372,7 +375,7 @@ TEST(FaultTest, MillionLinesWithBrokenTextAndLongLinesAnswerEveryLine) {
       {"", "\n", "\t输入错误\n"},
       {"\xC3\x28\xE2\x82", "\n", "\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\t输入错误\n"},
       {"1391234\xED\xA0\x80", "\r\n", "1391234\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" + jiangsu},
-      {std::string("1391234\0x", 9), "\n", std::string("1391234\0x", 9) + jiangsu},
+      {std::string("1391234\0x", 9), "\n", "1391234\\x00x" + jiangsu},  // a control byte shown as \xHH
       {"18612345678\rtail", "\n", "18612345678\\rtail\t未知\t未知\t未知\t未知\n"},
       {"\r", "\r\n", "\\r\t输入错误\n"},
   };
@@ -385,9 +388,13 @@ TEST(FaultTest, MillionLinesWithBrokenTextAndLongLinesAnswerEveryLine) {
     if (i == 333'333) {
       input += long_digits + "\n";
       expected += long_digits + jiangsu;
+    } else if (i == 333'334) {
+      input += too_long_digits + "\r\n";
+      expected += too_long;
+      ++refused;
     } else if (i == 666'666) {
       input += long_garbage + "\r\n";
-      expected += long_garbage_shown + "\t输入错误\n";
+      expected += too_long;
       ++refused;
     } else {
       const Kind& k = kinds[static_cast<std::size_t>(i) % kinds.size()];
@@ -403,6 +410,81 @@ TEST(FaultTest, MillionLinesWithBrokenTextAndLongLinesAnswerEveryLine) {
   EXPECT_TRUE(run.out == expected) << "output differs; " << run.out.size() << " bytes vs " << expected.size();
   // One diagnostic line per refused query, and nothing else.
   EXPECT_EQ(count_lines(run.err), refused);
+}
+
+// ---------------------------------------------------------------------------
+// Input that never ends a line (here 256 MiB of NUL bytes, as from
+// /dev/zero) takes bounded memory in every mode: under an address-space
+// limit of 64 MiB the run ends normally, with one row refused for its
+// length, said with its line and the limit.
+
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer maps terabytes of shadow memory, which no address-space
+// limit leaves room for: there the rows are held to the same, and the plain
+// build holds the bound.
+constexpr const char* kMemoryLimit = "";
+#else
+constexpr const char* kMemoryLimit = "ulimit -v 65536; ";
+#endif
+
+TEST(FaultTest, EndlessLineStaysInBoundedMemory) {
+  TempDir dir;
+  dir.write("pevro.dat", kGoodLine);
+  const std::string too_long = "longer than 1 MiB, the limit of a row; passed over to the next line end";
+  struct Mode {
+    const char* args;
+    std::string out;
+  };
+  const Mode modes[] = {
+      {"", "\t" + too_long + "\n"},
+      {"--normalize", "\t" + too_long + "\n"},
+      {"--json", "{\"input\":\"\",\"outcome\":\"rejected\",\"message\":\"" + too_long + "\"}\n"},
+      {"--csv", ",,,,,rejected,\"" + too_long + "\"\n"},
+      // The header itself is too long: said, and copied as one empty name.
+      {"--tsv --header", "\tprovince\tcity\tarea_code\tcard_type\toutcome\treason\n"},
+      {"--xlsx -o out.xlsx", ""},
+  };
+  for (const Mode& mode : modes) {
+    const ChildRun run = run_shell("cd '" + dir.path().string() + "' && head -c 256M /dev/zero | (" + kMemoryLimit +
+                                   "exec '" PEVRO_LOOKUP_EXE "' " + mode.args + ")");
+    EXPECT_EQ(run.status, 1) << mode.args << ": " << run.err;
+    EXPECT_EQ(run.out, mode.out) << mode.args;
+    EXPECT_NE(run.err.find("stdin:1: "), std::string::npos) << mode.args << ": " << run.err;
+    EXPECT_NE(run.err.find(too_long + "\n"), std::string::npos) << mode.args << ": " << run.err;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// -o: a regular file is replaced whole and keeps its mode, a failed run
+// leaves it as it was, a link's target is written, a folder is refused
+// before any input is read. (The kinds' details: output_file_test.cpp.)
+
+TEST(FaultTest, OutputFileKinds) {
+  TempDir dir;
+  dir.write("pevro.dat", kGoodLine);
+  const std::filesystem::path out = dir.write("out.csv", "old\n");
+  std::filesystem::permissions(out, std::filesystem::perms(0600));
+  std::filesystem::create_symlink("out.csv", dir.path() / "link.csv");
+  std::filesystem::create_directory(dir.path() / "folder");
+
+  const LookupRun replaced = run_lookup(dir.path(), {"--csv", "-o", "link.csv"}, "13912345678\n");
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(read_file(out), "13912345678,江苏,南京,025,中国移动,found,\n");
+  EXPECT_EQ(std::filesystem::status(out).permissions() & std::filesystem::perms::all, std::filesystem::perms(0600));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.csv"));
+
+  // A run that stops on a usage error writes nothing.
+  const LookupRun failed = run_lookup(dir.path(), {"--csv", "--header", "--column", "x", "-o", "out.csv"}, "a,b\n");
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(read_file(out), "13912345678,江苏,南京,025,中国移动,found,\n");
+
+  const LookupRun folder = run_lookup(dir.path(), {"-o", "folder"}, "13912345678\n");
+  EXPECT_EQ(folder.status, 3);
+  EXPECT_EQ(folder.err, "pevro-lookup: cannot write folder: it is a folder\n");
+  EXPECT_EQ(run_lookup(dir.path(), {"-o", "-", "13912345678"}).out, "13912345678\t江苏\t南京\t025\t中国移动\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "-"));
+  EXPECT_EQ(run_lookup(dir.path(), {"-o", "/dev/null", "13912345678"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 // ---------------------------------------------------------------------------

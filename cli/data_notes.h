@@ -1,0 +1,22 @@
+// What a run says once, before any row, about its data file: that there is
+// none (and where it was looked for), that it cannot be opened or read to
+// its end, that its place names are UTF-8 where the file's text is GBK, or
+// that it is a phone.dat file, which pevro-data converts. The rows' own
+// outcomes then carry no message of their own.
+#pragma once
+
+#include <string>
+
+#include "batch_lookup.h"
+#include "data_search.h"
+
+namespace pevro::cli {
+
+// Appends the lines for standard error.
+void note_data_file(const SearchingDataFileSystem& files, const BatchLookup& lookup, std::string& diagnostics);
+
+// Whether the run has no data at all: no data file, one that cannot be
+// opened, or one that fails at its first record.
+bool run_has_no_data(const SearchingDataFileSystem& files, const BatchLookup& lookup);
+
+}  // namespace pevro::cli

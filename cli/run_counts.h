@@ -1,0 +1,54 @@
+// What a run's rows came to, counted as they are printed: the summary's
+// figures and the exit status come from here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch_lookup.h"
+
+namespace pevro::cli {
+
+struct RunCounts {
+  std::uint64_t rows = 0;  // answered rows; a table's header is none
+  std::vector<std::uint64_t> found_by_region;  // by the index's region number
+  std::uint64_t not_found = 0;
+  // Rejected rows by the kind of their reason: its text where that is fixed.
+  std::map<std::string, std::uint64_t, std::less<>> rejected;
+  std::uint64_t missing_data = 0;
+  std::uint64_t io_error = 0;
+  std::uint64_t too_long_rows = 0;  // among the rejected, rows past the length limit
+  std::uint64_t short_rows = 0;  // table rows padded to the header's width
+  std::uint64_t long_rows = 0;   // table rows with fields past it
+
+  // A found or not found answer; the row printed the short way.
+  void count_answered(const BatchAnswer& answer) {
+    ++rows;
+    if (answer.outcome == QueryOutcome::kFound) {
+      ++found_by_region[answer.region];
+    } else {
+      ++not_found;
+    }
+  }
+  void count_rejected(std::string_view reason) {
+    ++rows;
+    const auto it = rejected.find(reason);
+    if (it != rejected.end()) {
+      ++it->second;
+    } else {
+      rejected.emplace(reason, 1);
+    }
+  }
+
+  std::uint64_t rejected_total() const {
+    std::uint64_t total = 0;
+    for (const auto& [reason, n] : rejected) total += n;
+    return total;
+  }
+};
+
+}  // namespace pevro::cli

@@ -1,0 +1,26 @@
+// The summary --summary prints on standard error and --summary-json writes:
+// what the run's rows came to, and the rows found by province and by card
+// type.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "first_match_index.h"
+#include "run_counts.h"
+
+namespace pevro::cli {
+
+struct RunSummaryInput {
+  const RunCounts& counts;
+  const FirstMatchIndex& index;  // names the regions counts.found_by_region counts
+  std::string encoding;          // the input's, as the summary names it
+};
+
+// A few lines for standard error, each count first, so that Chinese names
+// need no column widths.
+std::string summary_text(const RunSummaryInput& run);
+// One JSON object, its counts by name in descending order.
+std::string summary_json(const RunSummaryInput& run);
+
+}  // namespace pevro::cli

@@ -1,0 +1,399 @@
+// pevro-lookup on the tables people export from spreadsheets and ERP
+// systems: numbers as spreadsheets write them, rows of any shape, the
+// encodings those programs save in, the workbook written back, the summary,
+// and what the run says once about its data file and its arguments.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "child_process.h"
+#include "csv_writer.h"
+#include "data_file.h"
+#include "fake_window.h"
+#include "gbk_text.h"
+#include "number_query.h"
+#include "test_files.h"
+#include "xlsx_sink.h"
+
+namespace pevro {
+namespace {
+
+using testing::gbk;
+using testing::TempDir;
+
+const std::string kData = gbk("1380013 1380013 北京 北京 010 中国移动\r\n"
+                              "1391234 1391234 江苏 南京 025 中国移动\r\n"
+                              "1700000 1700999 未知 未知 未知 中国联通\r\n");
+const std::string kBeijing = "北京,北京,010,中国移动,found,";
+
+testing::ChildRun lookup(const TempDir& dir, const std::vector<std::string>& args, std::string_view input = {}) {
+  return testing::run_program(PEVRO_LOOKUP_EXE, args, {.dir = dir.path(), .input = input});
+}
+
+std::string csv_field(std::string_view text) {
+  std::string out;
+  append_csv_field(out, text);
+  return out;
+}
+
+// Every written form, read as tables read numbers (as --normalize does),
+// and as the default mode and --exact read them: the window's rule.
+TEST(CliTableTest, WrittenNumbersWithAndWithoutCsv) {
+  struct Form {
+    std::string written;
+    std::string csv_answer;  // the table's answer columns after the number
+  };
+  const std::string decimal = "rejected,not a mobile number: a decimal number with a fraction (a float is never "
+                              "read as digits)";
+  const std::string dropped = "rejected,not a mobile number: a spreadsheet wrote it in scientific form and dropped "
+                              "digits; format the column as text and export it again";
+  const Form forms[] = {
+      {"13800138000", kBeijing},
+      {" 13800138000", kBeijing},
+      {"138-0013-8000", kBeijing},
+      {"+86 138 0013 8000", kBeijing},
+      {"13800138000.0", kBeijing},
+      {"13800138000.00", kBeijing},
+      {"1380013800.0", ",,,,rejected,not a mobile number: a decimal number whose whole part is not eleven digits"},
+      {"1.3800138000", ",,,," + decimal},
+      {"138.0013.8000", kBeijing},
+      {"=\"13800138000\"", kBeijing},
+      {"'13800138000", kBeijing},
+      {"1.38001E+10", ",,,," + dropped},
+      {"1.3800138000E+10", kBeijing},
+  };
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  std::string table, lines, expected_table, expected_exact, expected_lines;
+  for (const Form& form : forms) {
+    table += csv_field(form.written) + "\n";
+    lines += form.written + "\n";
+    expected_table += csv_field(form.written) + "," + form.csv_answer + "\n";
+    // The window's own answer, in the default mode's and a table's columns.
+    testing::FakeWindow window(form.written);
+    PosixDataFileSystem files(dir.path());
+    std::string place = "\t输入错误", columns = ",,,,rejected,输入错误";
+    switch (run_number_query(window, files)) {
+      case QueryOutcome::kFound:
+        place.clear();
+        columns.clear();
+        for (const std::string& field : window.result) {
+          place += "\t" + gbk_to_utf8(field);
+          columns += gbk_to_utf8(field) + ",";
+        }
+        columns += "found,";
+        break;
+      case QueryOutcome::kNotFound:
+        place = "\t未知\t未知\t未知\t未知";
+        columns = "未知,未知,未知,未知,not_found,";
+        break;
+      default:
+        break;
+    }
+    expected_lines += form.written + place + "\n";
+    expected_exact += csv_field(form.written) + "," + columns + "\n";
+  }
+  EXPECT_EQ(lookup(dir, {"--csv"}, table).out, expected_table);
+  EXPECT_EQ(lookup(dir, {}, lines).out, expected_lines);
+  EXPECT_EQ(lookup(dir, {"--csv", "--exact"}, table).out, expected_exact);
+}
+
+// The answer's columns stand where the header (or the first row) ends,
+// whatever each row's own number of fields.
+TEST(CliTableTest, AnswersStayUnderTheirNamesWhateverTheRowShape) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const std::string names = "province,city,area_code,card_type,outcome,reason";
+  const Case cases[] = {
+      {{"--csv", "--header", "--column", "2"},
+       "id,phone,note\n1,13800138000,a\n2,13800138000\n3,13800138000,b,c,d\n",
+       "id,phone,note," + names + "\n1,13800138000,a," + kBeijing + "\n2,13800138000,," + kBeijing +
+           "\n3,13800138000,b," + kBeijing + ",c,d\n",
+       "pevro-lookup: stdin:3: row 3: 2 fields where the header has 3: padded with empty fields\n"
+       "pevro-lookup: stdin:4: row 4: 5 fields where the header has 3: the 2 past them follow the answer's columns\n",
+       0},
+      {{"--csv", "--column", "2"}, "1,13800138000\n2,13800138000,x\n3\n",
+       "1,13800138000," + kBeijing + "\n2,13800138000," + kBeijing + ",x\n3,,,,,,rejected,no column 2 in this row (it has 1 field)\n",
+       "pevro-lookup: stdin:2: row 2: 3 fields where the table has 2: the 1 past them follow the answer's columns\n"
+       "pevro-lookup: stdin:3: row 3: 1 field where the table has 2: padded with empty fields\n"
+       "pevro-lookup: stdin:3: row 3: no column 2 in this row (it has 1 field)\n",
+       1},
+      // Without a header the column's number sets the width when the first row is shorter.
+      {{"--csv", "--column", "3"}, "a,b\nc,d,13800138000\n",
+       "a,b,,,,,,rejected,no column 3 in this row (it has 2 fields)\nc,d,13800138000," + kBeijing + "\n",
+       "pevro-lookup: stdin:1: row 1: 2 fields where the table has 3: padded with empty fields\n"
+       "pevro-lookup: stdin:1: row 1: no column 3 in this row (it has 2 fields)\n",
+       1},
+      // A quoted line break: the row is the spreadsheet's row 2, its line 2.
+      {{"--csv", "--header", "--column", " PHONE "}, "name,Phone\n\"Li\nMing\"\n3,13800138000\n",
+       "name,Phone," + names + "\n\"Li\nMing\",,,,,,rejected,no column 2 in this row (it has 1 field)\n3,13800138000," +
+           kBeijing + "\n",
+       "pevro-lookup: stdin:2: row 2: 1 field where the header has 2: padded with empty fields\n"
+       "pevro-lookup: stdin:2: row 2: no column 2 in this row (it has 1 field)\n",
+       1},
+      {{"--tsv", "--header", "--column", "phone"}, "id\tphone\n1\t13800138000\textra\n",
+       "id\tphone\tprovince\tcity\tarea_code\tcard_type\toutcome\treason\n1\t13800138000\t北京\t北京\t010\t中国移动\tfound\t\textra\n",
+       "pevro-lookup: stdin:2: row 2: 3 fields where the header has 2: the 1 past them follow the answer's columns\n", 0},
+      {{"--delimiter", ";", "--column", "2"}, "a;13800138000\n", "a;13800138000;北京;北京;010;中国移动;found;\n", "", 0},
+      {{"--csv", "--header", "--column", "4"}, "a,b\n1,2\n", "", "pevro-lookup: stdin:1: --column 4 is past the header's 2 columns\n", 2},
+      {{"--csv", "--header", "--column", "phone"}, "id\tphone\n1\t13800138000\n", "",
+       "pevro-lookup: stdin:1: the header has no column named \"phone\"; its columns are \"id\\tphone\"; the header "
+       "holds tabs: --tsv reads a tab-separated table\n",
+       2},
+  };
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  for (const Case& c : cases) {
+    const testing::ChildRun run = lookup(dir, c.args, c.input);
+    EXPECT_EQ(run.out, c.out) << c.input;
+    EXPECT_EQ(run.err, c.err) << c.input;
+    EXPECT_EQ(run.status, c.status) << c.input;
+  }
+}
+
+std::string utf16le_with_bom(std::u16string_view text) {
+  std::string out = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>(unit >> 8);
+  }
+  return out;
+}
+
+// Each export as its program saves it, decided before the first row.
+TEST(CliTableTest, EncodingsAreDecidedBeforeTheFirstRow) {
+  std::string ascii_megabyte;
+  while (ascii_megabyte.size() <= (1 << 20)) ascii_megabyte += "0,13800138000\n";
+  std::string ascii_answers;
+  for (std::size_t i = 0; i < ascii_megabyte.size() / 14; ++i) ascii_answers += "0,13800138000," + kBeijing + "\n";
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string err;  // beside the summary's first line
+    std::string encoding;
+    int status;
+  };
+  const Case cases[] = {
+      {"utf-8", {"--csv", "--column", "2"}, "张三,13800138000\n", "张三,13800138000," + kBeijing + "\n", "", "UTF-8", 0},
+      // 录 in GBK is also valid UTF-8 (¼), but the row after it is GBK only:
+      // both are read as GBK.
+      {"gbk from a later row",
+       {"--csv", "--column", "2"},
+       gbk("录,13800138000\r\n张三,13800138000\r\n"),
+       "录,13800138000," + kBeijing + "\n张三,13800138000," + kBeijing + "\n",
+       "pevro-lookup: stdin: line 1 is UTF-8 text and line 2 is not: every row is read as GB18030, so UTF-8 rows "
+       "show other characters (--encoding utf-8 reads them as UTF-8 and refuses the others)\n",
+       "GB18030", 0},
+      // Past the first megabyte the first row that is not ASCII decides.
+      {"gbk after a megabyte of ascii",
+       {"--csv", "--column", "2"},
+       ascii_megabyte + gbk("张三,13800138000\n"),
+       ascii_answers + "张三,13800138000," + kBeijing + "\n",
+       "", "GB18030", 0},
+      // Excel's "Unicode text": UTF-16 LE with a BOM, tab-separated.
+      {"utf-16 from excel",
+       {"--csv", "--header", "--column", "手机"},
+       utf16le_with_bom(u"姓名\t手机\r\n张三\t13800138000\r\n"),
+       "姓名\t手机\tprovince\tcity\tarea_code\tcard_type\toutcome\treason\n张三\t13800138000\t北京\t北京\t010\t中国移动\tfound\t\n",
+       "", "UTF-16LE", 0},
+      {"a forced encoding that does not fit",
+       {"--csv", "--encoding", "utf-8", "--column", "2"},
+       gbk("张三") + ",13800138000\n",
+       gbk("张三") + ",13800138000,,,,,rejected,not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n",
+       "pevro-lookup: stdin:1: row 1: 13800138000: not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n",
+       "UTF-8 (--encoding)", 1},
+      {"a workbook",
+       {"--csv"},
+       std::string("PK\x03\x04\x14\0\x06\0", 8),
+       "",
+       "pevro-lookup: stdin is a ZIP file, such as an .xlsx workbook, not text: make CSV of it first, e.g. xlsx2csv "
+       "FILE.xlsx > FILE.csv (Debian package xlsx2csv)\n",
+       "", 2},
+  };
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("--summary");
+    const testing::ChildRun run = lookup(dir, args, c.input);
+    EXPECT_TRUE(run.out == c.out) << c.name << ": " << run.out.substr(0, 300);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    const std::size_t summary = run.err.find("pevro-lookup: summary of ");
+    EXPECT_EQ(run.err.substr(0, summary), c.err) << c.name;
+    if (!c.encoding.empty()) {
+      EXPECT_NE(run.err.find("(encoding " + c.encoding + ")\n"), std::string::npos) << c.name << ": " << run.err;
+    }
+  }
+}
+
+// A workbook read by a real reader, python3-openpyxl: every cell text, the
+// header bold and frozen, the rows as the table's.
+std::string read_workbook(const std::filesystem::path& path) {
+  // Debian's python3, where python3-openpyxl is installed.
+  const std::string script = R"(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+for sheet in book.worksheets:
+    print(sheet.title, sheet.freeze_panes, sheet['A1'].font.b, sheet['A2'].font.b)
+    for row in sheet.iter_rows():
+        print(json.dumps([[c.value, c.data_type] for c in row if c.value is not None], ensure_ascii=False))
+)";
+  const testing::ChildRun run = testing::run_program("/usr/bin/python3", {"-c", script, path.string()});
+  EXPECT_EQ(run.status, 0) << run.err << " (is python3-openpyxl installed? scripts/setup.sh lists it)";
+  return run.out;
+}
+
+TEST(CliTableTest, WorkbookReadsBackAsText) {
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  const std::string input = "姓名,手机,区号\n张三,13800138000,010\n李四,17000001234,x,extra\n" + gbk("王") +
+                            ",1,\x01\n";
+  const testing::ChildRun run =
+      lookup(dir, {"--xlsx", "--header", "--column", "2", "--encoding", "utf-8", "-o", "out.xlsx"}, input);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "");
+  auto cell = [](const std::string& text) { return "[\"" + text + "\", \"s\"]"; };
+  EXPECT_EQ(read_workbook(dir.path() / "out.xlsx"),
+            "Sheet1 A2 True False\n"
+            "[" + cell("姓名") + ", " + cell("手机") + ", " + cell("区号") + ", " + cell("province") + ", " +
+                cell("city") + ", " + cell("area_code") + ", " + cell("card_type") + ", " + cell("outcome") + ", " +
+                cell("reason") + "]\n"
+            "[" + cell("张三") + ", " + cell("13800138000") + ", " + cell("010") + ", " + cell("北京") + ", " +
+                cell("北京") + ", " + cell("010") + ", " + cell("中国移动") + ", " + cell("found") + "]\n"
+            "[" + cell("李四") + ", " + cell("17000001234") + ", " + cell("x") + ", " + cell("未知") + ", " +
+                cell("未知") + ", " + cell("未知") + ", " + cell("中国联通") + ", " + cell("found") + ", " +
+                cell("extra") + "]\n"
+            // A row that does not decode keeps its bytes, and a control
+            // byte is seen: both as \xHH.
+            "[" + cell("\\\\xCD\\\\xF5") + ", " + cell("1") + ", " + cell("\\\\x01") + ", " + cell("rejected") +
+                ", " + cell("not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)") + "]\n");
+
+  // Without a header the workbook still has one, naming the columns.
+  ASSERT_EQ(lookup(dir, {"--xlsx", "-o", "plain.xlsx"}, "13800138000\n").status, 0);
+  const std::string plain = read_workbook(dir.path() / "plain.xlsx");
+  EXPECT_TRUE(plain.starts_with("Sheet1 A2 True False\n[" + cell("column 1") + ", " + cell("province") + ", "))
+      << plain;
+}
+
+// Past a sheet's last row the rows go on in a new sheet under the header;
+// Excel's 1,048,576 rows are made a few here.
+TEST(CliTableTest, SheetsGoOnUnderTheHeaderAgain) {
+  TempDir dir;
+  std::string diagnostics;
+  const std::filesystem::path path = dir.path() / "rows.xlsx";
+  {
+    cli::XlsxSink sink(path.string(), dir.path().string(), ',', "rows.xlsx", diagnostics, 3);
+    sink.write_block("name,n\na,1\nb,2\n");
+    sink.write_block("c,3\n");
+    sink.close();
+  }
+  EXPECT_EQ(diagnostics, "");
+  EXPECT_EQ(read_workbook(path),
+            "Sheet1 A2 True False\n"
+            "[[\"name\", \"s\"], [\"n\", \"s\"]]\n[[\"a\", \"s\"], [\"1\", \"s\"]]\n[[\"b\", \"s\"], [\"2\", \"s\"]]\n"
+            "Sheet2 A2 True False\n"
+            "[[\"name\", \"s\"], [\"n\", \"s\"]]\n[[\"c\", \"s\"], [\"3\", \"s\"]]\n");
+}
+
+TEST(CliTableTest, SummaryCountsTheRun) {
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  const std::string input = "id,phone\n1,13800138000\n2,13912345678\n3,17000001234\n4,18600000000\n5,1.38E+10\n"
+                            "6,139\n7,138001380001\n8\n";
+  const testing::ChildRun run =
+      lookup(dir, {"--csv", "--header", "--column", "phone", "--summary", "--summary-json", "summary.json"}, input);
+  EXPECT_EQ(run.status, 1);
+  const std::string text = run.err.substr(run.err.find("pevro-lookup: summary"));
+  EXPECT_EQ(text,
+            "pevro-lookup: summary of 8 rows read (encoding UTF-8)\n"
+            "           2  found with a place\n"
+            "           1  found with a card type only\n"
+            "           1  not found\n"
+            "           4  refused\n"
+            "           2    not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\n"
+            "           1    not a mobile number: a spreadsheet wrote it in scientific form and dropped digits; "
+            "format the column as text and export it again\n"
+            "           1    the row ends before the number's column\n"
+            "           0  without data (missing_data)\n"
+            "           0  met a read error of the data file (io_error)\n"
+            "           1  irregular rows (1 short, 0 long)\n"
+            "  found by province:\n"
+            "           1    北京\n"
+            "           1    未知\n"
+            "           1    江苏\n"
+            "  found by card type:\n"
+            "           2    中国移动\n"
+            "           1    中国联通\n");
+  EXPECT_EQ(testing::read_file(dir.path() / "summary.json"),
+            "{\"rows\":8,\"found_with_place\":2,\"found_card_type_only\":1,\"not_found\":1,\"refused\":{\"total\":4,"
+            "\"by_reason\":{\"not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\":2,"
+            "\"not a mobile number: a spreadsheet wrote it in scientific form and dropped digits; format the column "
+            "as text and export it again\":1,\"the row ends before the number's column\":1}},\"missing_data\":0,"
+            "\"io_error\":0,\"irregular_rows\":{\"short\":1,\"long\":0},\"encoding\":\"UTF-8\",\"by_province\":{"
+            "\"北京\":1,\"未知\":1,\"江苏\":1},\"by_card_type\":{\"中国移动\":2,\"中国联通\":1}}\n");
+}
+
+// What is wrong with the data file is said once, before the rows, with the
+// way to set it right; the rows still get their outcomes.
+TEST(CliTableTest, DataFileTroublesAreSaidOnce) {
+  TempDir dir;
+  dir.write("utf8.dat", "1380013 1380013 北京 北京 010 中国移动\r\n");
+  std::string phone_dat = "1702" + std::string("\x10\0\0\0", 4) + "x";  // a version, then a binary offset
+  dir.write("phone.dat", phone_dat);
+  dir.write("data.bin", phone_dat);
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += "13800138000\n";
+
+  const testing::ChildRun utf8 = lookup(dir, {"--data", "utf8.dat", "13800138000"});
+  EXPECT_EQ(utf8.status, 0);
+  EXPECT_EQ(utf8.out, "13800138000\t" + gbk_to_utf8("北京") + "\t" + gbk_to_utf8("北京") + "\t010\t" +
+                          gbk_to_utf8("中国移动") + "\n");
+  EXPECT_EQ(utf8.err, "pevro-lookup: the data file utf8.dat holds its place names in UTF-8, but a data file's text "
+                      "is GBK, so they show as other characters; convert it with iconv -f UTF-8 -t CP936 utf8.dat > "
+                      "pevro-gbk.dat\n");
+
+  for (const char* name : {"phone.dat", "data.bin"}) {
+    const testing::ChildRun run = lookup(dir, {"--data", name}, many);
+    EXPECT_EQ(run.status, 4) << name;
+    EXPECT_EQ(run.err, std::string("pevro-lookup: the data file ") + name +
+                           " cannot be read after record 0 (Invalid numeric input); numbers that no earlier record "
+                           "covers answer io_error\npevro-lookup: " + name +
+                           " looks like a phone.dat file; pevro-data import --format phonedat -o pevro.dat " + name +
+                           " converts it\n")
+        << name;
+  }
+  const testing::ChildRun missing = lookup(dir, {"--data", "absent.dat", "--csv"}, many);
+  EXPECT_EQ(missing.status, 4);
+  EXPECT_EQ(missing.err, "pevro-lookup: no data file; looked for:\n  absent.dat (--data)\n");
+  EXPECT_EQ(missing.out.substr(0, 59), "13800138000,,,,,missing_data,数据文件丢失\n13800138000");
+}
+
+TEST(CliTableTest, FilesAreNamedAsFiles) {
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  std::filesystem::create_directory(dir.path() / "in");
+  dir.write("in/nums.txt", "13800138000\nx\n");
+
+  const testing::ChildRun named = lookup(dir, {"in/nums.txt"});
+  EXPECT_EQ(named.status, 2);
+  EXPECT_EQ(named.err, "pevro-lookup: in/nums.txt is a file, not a number: -i in/nums.txt (or < in/nums.txt) reads "
+                       "its lines\n");
+  const testing::ChildRun read = lookup(dir, {"-i", "in/nums.txt", "--json"});
+  EXPECT_EQ(read.status, 1);
+  EXPECT_EQ(read.err, "pevro-lookup: in/nums.txt:2: x: 输入错误\n");
+  EXPECT_EQ(lookup(dir, {"--input", "in"}).err, "pevro-lookup: cannot read in: it is a folder\n");
+  // A number that is also a file's name is still a number.
+  dir.write("13800138000", "");
+  EXPECT_EQ(lookup(dir, {"13800138000"}).status, 0);
+}
+
+}  // namespace
+}  // namespace pevro
