@@ -35,10 +35,9 @@ class Cleanup {
 };
 Cleanup cleanup;
 
-BenchFile make_file(int records, const std::string& folder) {
-  BenchFile file;
-  file.folder = folder;
-  file.path = folder + "/pevro.dat";
+// The records of a bench file; `updated` gives the same ranges after an
+// update, one record in twenty with another region, one in two hundred gone.
+std::string file_text(int records, bool updated, std::vector<std::int32_t>* covered_keys) {
   std::vector<std::string> regions;
   for (const char* place : kPlaces) {
     for (const char* carrier : kCarriers) {
@@ -49,18 +48,32 @@ BenchFile make_file(int records, const std::string& folder) {
   }
 
   std::mt19937 rng(static_cast<unsigned>(records));
+  std::mt19937 update_rng(1);
   // One record per 7-digit prefix or so, as in real files: 500,000 records
   // stay below 2,000,000.
   std::uniform_int_distribution<int> pick(0, static_cast<int>(regions.size()) - 1), gap(0, 7), span(0, 15);
+  std::uniform_int_distribution<int> update(0, 199);
   std::string text;
+  text.reserve(static_cast<std::size_t>(records) * 42);
   std::int32_t low = 1'300'000;
-  file.covered_keys.reserve(static_cast<std::size_t>(records));
+  if (covered_keys) covered_keys->reserve(static_cast<std::size_t>(records));
   for (int i = 0; i < records; ++i) {
     const std::int32_t high = low + (span(rng) == 0 ? 1 : 0);
-    text += std::to_string(low) + ' ' + std::to_string(high) + regions[static_cast<std::size_t>(pick(rng))] + "\r\n";
-    file.covered_keys.push_back(low);
+    std::size_t region = static_cast<std::size_t>(pick(rng));
+    const int change = updated ? update(update_rng) : 199;
+    if (change < 10) region = (region + 1 + static_cast<std::size_t>(change)) % regions.size();
+    if (change != 10) text += std::to_string(low) + ' ' + std::to_string(high) + regions[region] + "\r\n";
+    if (covered_keys) covered_keys->push_back(low);
     low = high + 1 + (gap(rng) == 0 ? 1 : 0);
   }
+  return text;
+}
+
+BenchFile make_file(int records, const std::string& folder) {
+  BenchFile file;
+  file.folder = folder;
+  file.path = folder + "/pevro.dat";
+  const std::string text = file_text(records, false, &file.covered_keys);
   std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.path.c_str(), "wb"), &std::fclose);
   if (!out || std::fwrite(text.data(), 1, text.size(), out.get()) != text.size()) {
     throw std::runtime_error("cannot write " + file.path);
@@ -83,7 +96,7 @@ const BenchFile& bench_file(int records) {
   return it->second;
 }
 
-namespace {
+std::string bench_file_text(int records, bool updated) { return file_text(records, updated, nullptr); }
 
 void write_text(const std::string& path, const std::string& text) {
   std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "wb"), &std::fclose);
@@ -91,6 +104,8 @@ void write_text(const std::string& path, const std::string& text) {
     throw std::runtime_error("cannot write " + path);
   }
 }
+
+namespace {
 
 // Calls `row(number)` for each of `numbers` random covered numbers, the same
 // ones for the same arguments.

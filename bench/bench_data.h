@@ -25,6 +25,14 @@ std::string batch_numbers(const BenchFile& file, int numbers);
 // export of customers has them: an id, the number, a date.
 std::string batch_csv(const BenchFile& file, int numbers);
 
+// The text of a file like bench_file(records); with `updated`, the same
+// ranges after an update: one record in twenty with another region, one in
+// two hundred gone.
+std::string bench_file_text(int records, bool updated);
+
+// Writes `text` to `path`; throws when it cannot.
+void write_text(const std::string& path, const std::string& text);
+
 // Writes the same kind of file, with `records` records, to `folder`/pevro.dat,
 // and batch_numbers() and batch_csv() to `folder`/numbers.txt and
 // `folder`/numbers.csv: the input for timing pevro-lookup as a whole.

@@ -25,6 +25,10 @@
 #include "string_source.h"
 #include "xlsx_sink.h"
 
+#ifdef PEVRO_BENCH_MERGE
+#include "merge_inputs.h"
+#endif
+
 #ifdef PEVRO_BENCH_GEOCODER
 #include <phonenumbers/geocoding/phonenumber_offline_geocoder.h>
 #include <phonenumbers/phonenumber.pb.h>
@@ -304,13 +308,21 @@ BENCHMARK(BM_GeocoderLookup);
 }  // namespace pevro::bench
 
 // `pevro-bench --write-batch-input FOLDER RECORDS NUMBERS` writes the input
-// for timing pevro-lookup end to end (see bench/cli_throughput.sh); anything
-// else runs the benchmarks.
+// for timing pevro-lookup end to end (see bench/cli_throughput.sh);
+// `pevro-bench --write-merge-input FOLDER PREFIXES RECORDS` the inputs for
+// timing pevro-data merge and diff (see bench/data_tools.sh); anything else
+// runs the benchmarks.
 int main(int argc, char** argv) {
   if (argc == 5 && std::string_view(argv[1]) == "--write-batch-input") {
     pevro::bench::write_batch_input(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     return 0;
   }
+#ifdef PEVRO_BENCH_MERGE
+  if (argc == 5 && std::string_view(argv[1]) == "--write-merge-input") {
+    pevro::bench::write_merge_input(argv[2], PEVRO_BENCH_DEFAULT_DATA, std::atoi(argv[3]), std::atoi(argv[4]));
+    return 0;
+  }
+#endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

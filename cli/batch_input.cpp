@@ -32,7 +32,8 @@ BatchInput::BatchInput(const std::optional<std::string>& path, std::optional<Inp
       throw InputRefused("cannot read " + *path + ": it is a folder");
     }
   }
-  fd_source_ = std::make_unique<FdSource>(fd_, own_fd_ ? *path : "standard input");
+  // The descriptor stays ours to close: standard input is never closed.
+  fd_source_ = std::make_unique<FdSource>(fd_, FdSource::Ownership::kBorrowed);
   rows_ = fd_source_.get();
   if (!encoding) return;  // the plain mode: bytes as typed
 

@@ -62,7 +62,7 @@ class BatchInput {
   std::optional<InputEncoding> asked_;
   std::optional<InputEncoding> row_encoding_;
   InputSniff sniff_;
-  std::unique_ptr<FdSource> fd_source_;
+  std::unique_ptr<pevro::FdSource> fd_source_;
   std::unique_ptr<PeekingSource> peeking_;
   std::unique_ptr<Utf16Source> utf16_;
   ByteSource* rows_ = nullptr;

@@ -18,6 +18,7 @@
 #include "csv_reader.h"
 #include "data_notes.h"
 #include "data_search.h"
+#include "fd_source.h"
 #include "exit_status.h"
 #include "header_column.h"
 #include "io_failure.h"
@@ -93,13 +94,12 @@ class WorkbookScratch {
 
   // Copies the workbook to `out`, a block at a time.
   void copy_to(BlockOutput& out) const {
-    if (::lseek(fd_, 0, SEEK_SET) != 0) return;
+    // A workbook cut short must not pass for a whole one: failures throw.
+    if (::lseek(fd_, 0, SEEK_SET) != 0) throw IoFailure::from_errno(errno);
+    FdSource scratch(fd_, FdSource::Ownership::kBorrowed);
     char block[1 << 16];
-    for (;;) {
-      const ssize_t n = ::read(fd_, block, sizeof block);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      out.buffer().append(block, static_cast<std::size_t>(n));
+    while (const std::size_t n = scratch.read(block, sizeof block)) {
+      out.buffer().append(block, n);
       if (!out.maybe_flush()) return;
     }
   }
@@ -239,6 +239,11 @@ int Run::operator()() {
   bool writing = true;
   try {
     writing = answer_rows(answerer, input.get(), delimiter);
+  } catch (const IoFailure& failure) {
+    // Reading the input failed: what was answered stays, a file is not replaced.
+    diagnostics_.flush();
+    say("pevro-lookup: cannot read " + settings.source + ": " + failure.what() + "\n");
+    return kExitSomeRefused;
   } catch (const std::exception& e) {
     // Reading the input failed: what was answered stays, a file is not replaced.
     diagnostics_.flush();
@@ -268,6 +273,9 @@ int Run::operator()() {
     output_file->commit();
   } catch (const OutputFailure& failure) {
     say(std::string("pevro-lookup: ") + failure.what() + "\n");
+    return kExitOutputFailed;
+  } catch (const IoFailure& failure) {
+    say(std::string("pevro-lookup: cannot read back the workbook: ") + failure.what() + "\n");
     return kExitOutputFailed;
   }
 

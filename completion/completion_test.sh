@@ -67,10 +67,17 @@ offered() {
 cd "$work"
 touch numbers.dat numbers.csv
 cases=(
-  'pevro-data '                             'build check export import stats'
+  'pevro-data '                             'build check diff export import merge stats'
   'pevro-data --'                           '--help --version'
   'pevro-data im'                           'import'
-  'pevro-data import --format '             'csv phonedat'
+  'pevro-data import --format '             'csv data phonedat'
+  'pevro-data merge --format '              'csv data phonedat'
+  'pevro-data merge --f'                    '--fill --format'
+  'pevro-data merge --report numbers.c'     'numbers.csv'
+  'pevro-data merge numbers.csv d'          'default'
+  'pevro-data diff --'                      '--csv --help'
+  'pevro-data diff numbers.dat d'           'default'
+  'pevro-data diff default numbers.c'       'numbers.csv'
   'pevro-data import --encoding '           'auto gbk utf-8'
   'pevro-data import --columns low,high,pr' 'low,high,prefix low,high,province'
   'pevro-data import -o numbers.d'          'numbers.dat'

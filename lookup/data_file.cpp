@@ -10,40 +10,10 @@
 #include <strings.h>
 #include <vector>
 
+#include "fd_source.h"
 #include "io_failure.h"
 
 namespace pevro {
-namespace {
-
-class FileByteSource final : public ByteSource {
- public:
-  explicit FileByteSource(int fd) : fd_(fd) {}
-  ~FileByteSource() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  std::size_t read(char* buffer, std::size_t size) override {
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer, size);
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) throw IoFailure::from_errno(errno);
-    }
-  }
-
-  void close() override {
-    if (fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
-    // The descriptor is released even when close reports an error, so the
-    // report is the only thing left to do.
-    if (::close(fd) != 0 && errno != EINTR) throw IoFailure::from_errno(errno);
-  }
-
- private:
-  int fd_;
-};
-
-}  // namespace
 
 bool is_regular_file_path(const std::string& path) {
   struct stat st;
@@ -75,7 +45,7 @@ std::unique_ptr<ByteSource> open_data_file(const std::string& path) {
   // the fstat below then turns it away.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) throw IoFailure::from_errno(errno);
-  auto source = std::make_unique<FileByteSource>(fd);
+  auto source = std::make_unique<FdSource>(fd, FdSource::Ownership::kOwned);
   struct stat st;
   if (::fstat(fd, &st) != 0) throw IoFailure::from_errno(errno);
   if (!S_ISREG(st.st_mode)) throw IoFailure(io_code::kFileNotFound);

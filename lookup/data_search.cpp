@@ -31,10 +31,17 @@ std::optional<std::filesystem::path> installed_data_folder() {
   return installed_data_folder(exe);
 }
 
+std::optional<std::filesystem::path> user_data_folder(const char* xdg_data_home, const char* home) {
+  if (xdg_data_home && xdg_data_home[0] == '/') return std::filesystem::path(xdg_data_home) / "pevro";
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "pevro";
+  return std::nullopt;
+}
+
 DataSearchPlaces data_search_places(std::optional<std::string> named_file) {
   DataSearchPlaces places;
   places.named_file = std::move(named_file);
   if (const char* env = std::getenv(kDataPathVariable); env && *env) places.env_file = env;
+  places.user_folder = user_data_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   places.installed_folder = installed_data_folder();
   return places;
 }
@@ -56,16 +63,28 @@ std::optional<std::string> SearchingDataFileSystem::search() {
   if (places_.named_file) return named(*places_.named_file, "--data");
   if (places_.env_file) return named(*places_.env_file, "$PEVRO_DATA");
 
-  if (auto found = find_data_file_in(places_.current_folder)) return found;
-  tried_.push_back(std::string(kDataFileName) + " in " + absolute_or_as_is(places_.current_folder) +
-                   " (current folder, any case)");
-  if (places_.installed_folder) {
-    if (auto found = find_data_file_in(*places_.installed_folder)) {
+  const auto in_folder = [&](const std::string& shown, const std::filesystem::path& folder,
+                             const char* origin) -> std::optional<std::string> {
+    std::optional<std::string> found = find_data_file_in(folder);
+    if (found) {
       tried_.clear();
-      return found;
+    } else {
+      tried_.push_back(std::string(kDataFileName) + " in " + shown + " (" + origin + ")");
     }
-    tried_.push_back(std::string(kDataFileName) + " in " + places_.installed_folder->string() +
-                     " (installed with the program)");
+    return found;
+  };
+  if (auto found = in_folder(absolute_or_as_is(places_.current_folder), places_.current_folder,
+                             "current folder, any case"))
+    return found;
+  if (places_.user_folder) {
+    if (auto found = in_folder(places_.user_folder->string(), *places_.user_folder,
+                               "your own data set, $XDG_DATA_HOME/pevro"))
+      return found;
+  }
+  if (places_.installed_folder) {
+    if (auto found = in_folder(places_.installed_folder->string(), *places_.installed_folder,
+                               "installed with the program"))
+      return found;
   }
   return std::nullopt;
 }

@@ -23,12 +23,19 @@ struct DataSearchPlaces {
   std::optional<std::string> named_file;  // --data
   std::optional<std::string> env_file;    // $PEVRO_DATA, when set and not empty
   std::filesystem::path current_folder = ".";
+  std::optional<std::filesystem::path> user_folder;       // $XDG_DATA_HOME/pevro
   std::optional<std::filesystem::path> installed_folder;  // <exe dir>/../share/pevro
 };
 
-// The places for this process: $PEVRO_DATA from the environment and the
-// installed folder from /proc/self/exe.
+// The places for this process: $PEVRO_DATA, $XDG_DATA_HOME and $HOME from
+// the environment and the installed folder from /proc/self/exe.
 DataSearchPlaces data_search_places(std::optional<std::string> named_file);
+
+// The folder of the user's own data set as the XDG base directories place
+// it: $XDG_DATA_HOME/pevro, or $HOME/.local/share/pevro when XDG_DATA_HOME
+// is unset, empty or relative (which the XDG rules say to ignore); nothing
+// without either. Arguments are the variables' values, null when unset.
+std::optional<std::filesystem::path> user_data_folder(const char* xdg_data_home, const char* home);
 
 // `executable`'s folder, then ../share/pevro, without touching the disk.
 std::filesystem::path installed_data_folder(const std::filesystem::path& executable);

@@ -77,7 +77,7 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 prefix=$root/usr
 for file in bin/pevro bin/pevro-lookup bin/pevro-data share/pevro/pevro.dat share/pevro/segments.tsv \
-    share/applications/pevro.desktop share/icons/hicolor/32x32/apps/pevro.png \
+    share/applications/pevro.desktop libexec/pevro/pevro-start share/icons/hicolor/32x32/apps/pevro.png \
     share/man/man1/pevro.1.gz share/man/man1/pevro-lookup.1.gz share/man/man1/pevro-data.1.gz \
     share/doc/pevro/copyright share/doc/pevro/changelog.Debian.gz share/lintian/overrides/pevro; do
   [[ -f $prefix/$file ]] || fail "the package lacks usr/$file"
@@ -88,6 +88,13 @@ metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
 # where the package puts it, not a folder of the machine that built it.
 grep -qx 'Path=/usr/share/pevro' "$prefix/share/applications/pevro.desktop" ||
   fail "the desktop entry does not start the window in /usr/share/pevro"
+# It starts the window through the launcher that moves it to the user's own
+# data set, which starts the packaged window.
+grep -qx 'Exec=/usr/libexec/pevro/pevro-start' "$prefix/share/applications/pevro.desktop" ||
+  fail "the desktop entry does not start the window through /usr/libexec/pevro/pevro-start"
+[[ -x $prefix/libexec/pevro/pevro-start ]] || fail "the launcher usr/libexec/pevro/pevro-start cannot be run"
+grep -qx "exec '/usr/bin/pevro' \"\$@\"" "$prefix/libexec/pevro/pevro-start" ||
+  fail "the launcher does not start /usr/bin/pevro"
 
 # The desktop entry and the AppStream metadata, on their own and together.
 checked=$(desktop-file-validate "$prefix/share/applications/pevro.desktop" 2>&1) ||
@@ -115,15 +122,16 @@ completions=$root$(pkg-config --variable=completionsdir bash-completion)
   fail "the package has no completion in ${completions#"$root"}, where bash-completion looks"
 "$here/../completion/completion_test.sh" "$completions" "$prefix/bin" || fail "the packaged completion"
 
-# The programs run from an unrelated folder, with no data file of its own.
+# The programs run from an unrelated folder, with no data file of its own
+# and no data set of the user's (an empty $XDG_DATA_HOME).
 elsewhere=$work/elsewhere
-mkdir "$elsewhere"
+mkdir "$elsewhere" "$work/no-user-data"
 cd "$elsewhere"
 # expect PATTERN COMMAND...: COMMAND exits 0 and prints PATTERN.
 expect() {
   local pattern=$1 out status=0
   shift
-  out=$(env -u PEVRO_DATA "$@" 2>&1) || status=$?
+  out=$(env -u PEVRO_DATA XDG_DATA_HOME="$work/no-user-data" "$@" 2>&1) || status=$?
   if ((status)); then
     fail "'${*#"$prefix/bin/"}' exits $status: $out"
   elif [[ $out != *"$pattern"* ]]; then
@@ -140,6 +148,12 @@ expect "北京" "$prefix/bin/pevro-lookup" 13800138000
 printf '138\t测试卡\n' >"$prefix/share/pevro/segments.tsv"
 expect "" "$prefix/bin/pevro-data" build -o "$elsewhere/built.dat"
 expect "测试卡" "$prefix/bin/pevro-lookup" --data "$elsewhere/built.dat" 13800138000
+# merge reads the installed default set as "default", and what it writes to
+# the user's own data set is what pevro-lookup answers from.
+mkdir -p "$work/user-data/pevro"
+printf '1380013,北京,北京,010,移动测试\n' >edits.csv
+expect "2. default (data file)" "$prefix/bin/pevro-data" merge -o "$work/user-data/pevro/pevro.dat" edits.csv default
+expect "移动测试" env XDG_DATA_HOME="$work/user-data" "$prefix/bin/pevro-lookup" 13800138000
 
 if ((failures)); then
   echo "package_test: $failures failed" >&2

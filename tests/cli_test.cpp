@@ -39,9 +39,11 @@ struct CliRun {
 CliRun run_cli(const TempDir& dir, const std::string& args, const std::string& input = "",
             const std::string& tail = "") {
   dir.write("stdin.txt", input);
-  // $PEVRO_DATA from the caller's environment would take the place of the fixtures.
-  const testing::ChildRun run = testing::run_shell("cd '" + dir.path().string() + "' && unset PEVRO_DATA && '"
-                                                   PEVRO_LOOKUP_EXE "' " + args + " < stdin.txt" + tail);
+  // $PEVRO_DATA or the caller's own data set would take the place of the
+  // fixtures where the folder has no pevro.dat.
+  const testing::ChildRun run =
+      testing::run_shell("cd '" + dir.path().string() + "' && unset PEVRO_DATA && export XDG_DATA_HOME='" +
+                         dir.path().string() + "/none' && '" PEVRO_LOOKUP_EXE "' " + args + " < stdin.txt" + tail);
   return {run.out, run.err, run.status};
 }
 
@@ -257,34 +259,45 @@ TEST(CliTest, UsageErrorsOfTheNewOptions) {
 }
 
 // An installed tree (bin/pevro-lookup, share/pevro/pevro.dat) works from any
-// folder, and each earlier place in the search takes precedence over the later.
+// folder, the user's own data set ($XDG_DATA_HOME/pevro, else
+// ~/.local/share/pevro) comes before it, and each earlier place in the
+// search takes precedence over the later.
 TEST(CliTest, FindsTheDataFileInSearchOrder) {
   TempDir prefix;
-  std::filesystem::create_directories(prefix.path() / "bin");
-  std::filesystem::create_directories(prefix.path() / "share/pevro");
-  std::filesystem::create_directories(prefix.path() / "work");
+  for (const char* folder : {"bin", "share/pevro", "work", "xdg/pevro", "home/.local/share/pevro", "empty"})
+    std::filesystem::create_directories(prefix.path() / folder);
   std::filesystem::copy_file(PEVRO_LOOKUP_EXE, prefix.path() / "bin/pevro-lookup");
   const auto data = [](const std::string& place) { return "1391234 1391234 " + place + " x 025 y\r\n"; };
   prefix.write("named.dat", data("named"));
   prefix.write("env.dat", data("env"));
   prefix.write("work/PEVRO.DAT", data("cwd"));
+  prefix.write("xdg/pevro/Pevro.Dat", data("xdg"));
+  prefix.write("home/.local/share/pevro/pevro.dat", data("home"));
   prefix.write("share/pevro/pevro.dat", data("installed"));
+  const std::string root = prefix.path().string();
 
   struct Case {
     std::string setup;  // shell words run before the program
     std::string args;
     std::string province;
   };
+  // Run in order: each case removes what gave the answer before it.
   const Case cases[] = {
       {"export PEVRO_DATA=../env.dat", "--data ../named.dat", "named"},
       {"export PEVRO_DATA=../env.dat", "", "env"},
       {"export PEVRO_DATA=", "", "cwd"},  // empty counts as unset
-      {"rm PEVRO.DAT", "", "installed"},
+      {"rm PEVRO.DAT", "", "xdg"},
+      {"unset XDG_DATA_HOME", "", "home"},
+      {"export XDG_DATA_HOME=", "", "home"},
+      {"export XDG_DATA_HOME=../xdg", "", "home"},  // relative: ignored, as the XDG rules say
+      {"export XDG_DATA_HOME='" + root + "/empty'", "", "installed"},
+      {"unset HOME XDG_DATA_HOME", "", "installed"},
   };
   const std::string exe = (prefix.path() / "bin/pevro-lookup").string();
   for (const Case& c : cases) {
-    const std::string command = "cd '" + (prefix.path() / "work").string() + "' && unset PEVRO_DATA && " +
-                                c.setup + " && '" + exe + "' " + c.args + " 13912345678 > ../out.txt";
+    const std::string command = "cd '" + (prefix.path() / "work").string() + "' && unset PEVRO_DATA && export " +
+                                "XDG_DATA_HOME='" + root + "/xdg' HOME='" + root + "/home' && " + c.setup +
+                                " && '" + exe + "' " + c.args + " 13912345678 > ../out.txt";
     ASSERT_EQ(testing::run_shell(command).status, 0) << c.setup << " " << c.args;
     EXPECT_EQ(testing::read_file(prefix.path() / "out.txt"), "13912345678\t" + c.province + "\tx\t025\ty\n")
         << c.setup << " " << c.args;
@@ -292,15 +305,17 @@ TEST(CliTest, FindsTheDataFileInSearchOrder) {
 
   // Nothing anywhere: the usual answer per query, and the places tried once.
   std::filesystem::remove(prefix.path() / "share/pevro/pevro.dat");
-  const std::string command = "cd '" + (prefix.path() / "work").string() + "' && unset PEVRO_DATA && '" + exe +
+  const std::string command = "cd '" + (prefix.path() / "work").string() + "' && unset PEVRO_DATA && export " +
+                              "XDG_DATA_HOME='" + root + "/empty' && '" + exe +
                               "' 13912345678 13912345678 > ../out.txt 2> ../err.txt";
   EXPECT_EQ(testing::run_shell(command).status, 4);
   EXPECT_EQ(testing::read_file(prefix.path() / "out.txt"), "13912345678\t数据文件丢失\n13912345678\t数据文件丢失\n");
-  const std::string root = std::filesystem::canonical(prefix.path()).string();
+  const std::string canonical = std::filesystem::canonical(prefix.path()).string();
   EXPECT_EQ(testing::read_file(prefix.path() / "err.txt"),
             "pevro-lookup: no data file; looked for:\n"
-            "  pevro.dat in " + root + "/work (current folder, any case)\n"
-            "  pevro.dat in " + root + "/share/pevro (installed with the program)\n");
+            "  pevro.dat in " + canonical + "/work (current folder, any case)\n"
+            "  pevro.dat in " + root + "/empty/pevro (your own data set, $XDG_DATA_HOME/pevro)\n"
+            "  pevro.dat in " + canonical + "/share/pevro (installed with the program)\n");
 
   // A file asked for by name is the only place looked at.
   TempDir dir;

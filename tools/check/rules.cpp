@@ -29,12 +29,6 @@ std::string quoted(std::string_view utf8) { return "\"" + visible_text(utf8) + "
 constexpr std::int64_t kFirstPrefix = 1'000'000;
 constexpr std::int64_t kLastPrefix = 9'999'999;
 
-bool has_non_ascii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  return false;
-}
-
 // Why a region text is not " province city areacode cardtype", or "".
 std::string region_shape_problem(const std::string& region) {
   if (region.empty()) return "the line ends right after the high bound, so all four fields are empty";
@@ -206,7 +200,7 @@ std::optional<Finding> not_a_prefix(const RecordRead& r) {
 }
 
 std::optional<Finding> utf8_region_text(const RecordRead& r) {
-  if (!has_non_ascii(r.region) || !is_valid_utf8(r.region)) return std::nullopt;
+  if (!reads_as_utf8(r.region)) return std::nullopt;
   // A GBK text that also happens to be valid UTF-8 is possible but rare; the
   // text as UTF-8 is shown, so the reader can judge.
   return make(Severity::kError, "utf8_text", r.high_line,

@@ -1,7 +1,6 @@
 // pevro-data build: the default data set from libphonenumber's place
 // descriptions. The only part of the toolkit that needs the library.
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -9,9 +8,9 @@
 
 #include "cmd/commands.h"
 #include "cmd/console.h"
+#include "cmd/installed_files.h"
 #include "cmd/options.h"
 #include "common/files.h"
-#include "data_search.h"
 #include "datafile/mobile_prefixes.h"
 #include "datafile/range_writer.h"
 #include "dataset/area_codes.h"
@@ -19,10 +18,6 @@
 #include "dataset/phone_library.h"
 #include "dataset/segment_table.h"
 #include "output_file.h"
-
-#ifndef PEVRO_SEGMENTS_FILE
-#define PEVRO_SEGMENTS_FILE "segments.tsv"
-#endif
 
 namespace pevro::tools {
 namespace {
@@ -50,24 +45,12 @@ const Command kBuildCommand{
 
 namespace {
 
-// The installed segment table, segments.tsv in the data folder installed
-// with this program; the build tree's copy when there is none (a program run
-// from its build folder).
-std::string default_segments_path() {
-  if (std::optional<std::filesystem::path> folder = installed_data_folder()) {
-    const std::filesystem::path installed = *folder / "segments.tsv";
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(installed, ec)) return installed.string();
-  }
-  return PEVRO_SEGMENTS_FILE;
-}
-
 int run_build(const Arguments& arguments) {
   const Result<Options> args = Options::parse(arguments, {"-o", "--output", "--segments"}, {});
   if (!args) return usage_error(args.failure().message);
   if (!args->positional().empty()) return usage_error("build takes no file argument; use -o FILE");
   const std::string out_path = args->value("-o", "--output").value_or("pevro.dat");
-  const std::string segments_path = args->value("--segments").value_or(default_segments_path());
+  const std::string segments_path = args->value("--segments").value_or(default_segment_table());
 
   // Opened first: an output that cannot be written is said before the work.
   std::optional<OutputFile> out;

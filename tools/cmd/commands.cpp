@@ -11,12 +11,12 @@ namespace {
 
 // What every command shares: files, limits, exit status.
 constexpr std::string_view kCommonText =
-    "import and export read their input as a stream: a file, \"-\" for standard\n"
-    "input, or a FIFO (a folder or device is refused by what it is); check and\n"
-    "stats read a regular file. -o - is standard output; -o FILE replaces a\n"
-    "regular file whole or not at all, keeping its mode, replaces the file a\n"
-    "symbolic link names, writes into a device or FIFO, and refuses a folder\n"
-    "before any work.\n"
+    "import, merge, diff and export read their inputs as a stream: a file, \"-\"\n"
+    "for standard input, or a FIFO (a folder or device is refused by what it\n"
+    "is); check and stats read a regular file. -o - is standard output; -o\n"
+    "FILE replaces a regular file whole or not at all, keeping its mode,\n"
+    "replaces the file a symbolic link names, writes into a device or FIFO,\n"
+    "and refuses a folder before any work.\n"
     "\n"
     "Exit status: 0 done, 1 failed (nothing written; for check, findings), 2 a\n"
     "command line that cannot be used (for check and stats, also a data file\n"
@@ -25,8 +25,8 @@ constexpr std::string_view kCommonText =
     "(| head -1) is no failure: the output stops quietly, and the status is\n"
     "what the command found (0, or for check its findings).\n";
 
-const Command* const kCommands[] = {&kBuildCommand, &kImportCommand, &kExportCommand, &kCheckCommand,
-                                    &kStatsCommand};
+const Command* const kCommands[] = {&kBuildCommand, &kImportCommand, &kMergeCommand, &kDiffCommand,
+                                    &kExportCommand, &kCheckCommand,  &kStatsCommand};
 
 }  // namespace
 

@@ -16,6 +16,8 @@ extern const Command kImportCommand;
 extern const Command kExportCommand;
 extern const Command kCheckCommand;
 extern const Command kStatsCommand;
+extern const Command kMergeCommand;
+extern const Command kDiffCommand;
 
 std::span<const Command* const> commands();
 const Command* command_named(std::string_view name);

@@ -1,5 +1,5 @@
-// pevro-data import: a CSV or TSV of prefixes, or a phone.dat file, into a
-// data file.
+// pevro-data import: a CSV or TSV of prefixes, a phone.dat file or a data
+// file, into a data file.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -11,9 +11,10 @@
 #include "cmd/options.h"
 #include "common/input_file.h"
 #include "datafile/range_writer.h"
-#include "dataset/province_names.h"
+#include "import/change_notes.h"
 #include "import/formats.h"
 #include "input_encoding.h"
+#include "io_failure.h"
 #include "output_file.h"
 
 namespace pevro::tools {
@@ -21,27 +22,30 @@ namespace {
 int run_import(const Arguments& arguments);
 }  // namespace
 
-const Command kImportCommand{
-    "import",
-    "pevro-data import [--skip-bad] [--columns ORDER] [--encoding ENC] [--format FMT] -o FILE INPUT",
-    "turns a CSV or TSV of prefixes or prefix ranges, or a phone.dat\n"
-    "file, into a data file",
+// The formats' marks come from the format table, so the help is made once,
+// before main runs.
+const std::string kImportDetails =
     "Reads a CSV (or TSV, when the first row holds a tab) with one prefix or one\n"
-    "range of prefixes per row and writes a data file, sorted by prefix, with\n"
-    "neighbouring prefixes of equal text merged into one range. INPUT \"-\" is\n"
-    "standard input. A CSV field in double quotes may hold commas, doubled\n"
-    "quotes and line breaks.\n"
+    "range of prefixes per row, a phone.dat file or a data file, and writes a data\n"
+    "file, sorted by prefix, with neighbouring prefixes of equal text merged into\n"
+    "one range. INPUT \"-\" is standard input. A CSV field in double quotes may\n"
+    "hold commas, doubled quotes and line breaks.\n"
     "\n"
-    "The first row is a header when it names columns: prefix/号段/前缀, or\n"
+    "The format is known by the file's first bytes, the first of these that fits:\n" +
+    import_formats_help() +
+    "\n"
+    "A CSV's first row is a header when it names columns: prefix/号段/前缀, or\n"
     "low/起始 and high/结束, and province/省份, city/城市, area_code/区号,\n"
     "card_type/卡型/运营商. Without a header the columns are\n"
-    "prefix,province,city,area_code,card_type.\n"
+    "prefix,province,city,area_code,card_type. A phone.dat's card types 1 to 8\n"
+    "are written by name, its empty fields as 未知. A data file is read as a\n"
+    "query reads it: the first record that covers a prefix gives its text.\n"
     "\n"
     "  -o, --output FILE  the data file to write (\"-\": standard output); never\n"
     "                     the input itself\n"
-    "  --format FMT       what INPUT is: csv, a CSV or TSV table as above (the\n"
-    "                     default), or phonedat, the binary phone.dat layout\n"
-    "                     (--columns and --encoding are for tables only)\n"
+    "  --format FMT       read INPUT as FMT, one of " + import_format_names() + ",\n"
+    "                     whatever its bytes look like (--columns and --encoding\n"
+    "                     are for tables only)\n"
     "  --columns ORDER    the columns in order, by the names above with commas\n"
     "                     between them (\"_\" skips a column)\n"
     "  --encoding ENC     auto (the default): UTF-8, and GB18030 when the\n"
@@ -50,28 +54,29 @@ const Command kImportCommand{
     "  --skip-bad         leave unusable rows out instead of writing nothing\n"
     "\n"
     "Refused, with line and column: a prefix that is not 7 digits, a text the\n"
-    "data file's GBK cannot hold, an area code without its leading zero, an\n"
-    "empty field or one with a space, a prefix given again with other fields,\n"
-    "a row longer than 1 MiB (read past to its line end). Spaces around a\n"
-    "field are dropped unless it is quoted. A UTF-8 BOM is dropped; provinces\n"
-    "written with their suffix (北京市, 广西壮族自治区) are written in the short\n"
-    "form and counted in the summary. Input that turns out not to be UTF-8\n"
-    "after lines that were is read again whole as GB18030; standard input\n"
-    "from a pipe cannot be, and is refused: give --encoding.\n"
-    "Exit status 1 when nothing was written.\n",
+    "data file's GBK cannot hold, an area code other than 未知 or 0 and two or\n"
+    "three digits (\"020-\", or \"10\", which lost its zero), an empty field or one\n"
+    "with a space, a prefix given again with other fields, a row longer than\n"
+    "1 MiB (read past to its line end). Spaces around a field are dropped\n"
+    "unless it is quoted. A UTF-8 BOM is dropped. Provinces written with their\n"
+    "suffix (北京市, 广西壮族自治区) are written in the short form, card types\n"
+    "written short (移动, 联通, 电信, 广电, 移动虚拟 ...) in full (中国移动,\n"
+    "中国移动虚拟运营商), and both are counted in the summary, so what import\n"
+    "writes passes check --strict. Input that turns out not to be UTF-8 after\n"
+    "lines that were is read again whole as GB18030; standard input from a\n"
+    "pipe cannot be, and is refused: give --encoding.\n"
+    "Exit status 1 when nothing was written.\n";
+
+const Command kImportCommand{
+    "import",
+    "pevro-data import [--skip-bad] [--columns ORDER] [--encoding ENC] [--format FMT] -o FILE INPUT",
+    "turns a CSV or TSV of prefixes or prefix ranges, a phone.dat\n"
+    "file or a data file into a data file",
+    kImportDetails.c_str(),
     run_import,
 };
 
 namespace {
-
-// "csv or phonedat": what --format takes.
-std::string format_names() {
-  std::string names;
-  const auto formats = import_formats();
-  for (std::size_t i = 0; i < formats.size(); ++i)
-    names += (i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + std::string(formats[i].name);
-  return names;
-}
 
 // The file's failure with its name in front, as the user reads it.
 std::string placed_in(const std::string& in_path, Failure failure) {
@@ -90,24 +95,18 @@ void print_problems(const std::string& in_path, const ImportResult& result) {
 // What import did to the text beyond copying it, so that no change goes
 // unsaid.
 void print_changes(const std::string& in_path, const ImportResult& result) {
-  if (result.read_as_gb18030 && result.first_non_utf8_line != 0)
-    print_message(in_path + " is not UTF-8 (line " + std::to_string(result.first_non_utf8_line) +
-                  "); read it as GB18030 (--encoding utf-8 reads it as UTF-8)");
-  else if (result.read_as_gb18030)
-    print_message("read " + in_path + " as GB18030");
-  if (result.filled_unknown != 0)
-    print_message(std::to_string(result.filled_unknown) +
-                  " entries had an empty province, city or area code; written as 未知");
-  if (result.shortened_provinces.empty()) return;
-  std::uint64_t rows = 0;
-  std::string forms;
-  for (const auto& [name, count] : result.shortened_provinces) {
-    rows += count;
-    forms += (forms.empty() ? "" : ", ") + name + " -> " + province_short_form(name).value_or(name) + " (" +
-             std::to_string(count) + ")";
-  }
-  print_message("wrote the province of " + std::to_string(rows) +
-                " rows in its short form, as the default set does: " + forms);
+  for (const std::string& note : change_notes(in_path, result)) print_message(note);
+}
+
+// Which format a file that could not be read was taken for, and how to
+// read it as another: a damaged phone.dat misses the marks and is read as
+// CSV, which then fails on its binary bytes.
+std::string format_hint(const ImportFormat& format) {
+  std::string hint = "read as a " + std::string(format.shown_as) + " by its first bytes; --format " +
+                     import_format_names() + " reads it as another";
+  if (format.takes_table_options)
+    hint += " (a phone.dat too damaged to be known by its head: --format phonedat says what is wrong)";
+  return hint;
 }
 
 int run_import(const Arguments& arguments) {
@@ -130,11 +129,13 @@ int run_import(const Arguments& arguments) {
     table.encoding = *named;
   }
 
-  const std::string format_name = args->value("--format").value_or(std::string(import_formats().front().name));
-  const ImportFormat* format = import_format_named(format_name);
-  if (!format) return usage_error("unknown format \"" + format_name + "\" (use " + format_names() + ")");
-  if (!format->takes_table_options && (table.order || args->has("--encoding")))
-    return usage_error("--columns and --encoding are for CSV input, not " + std::string(format->shown_as));
+  const ImportFormat* format = nullptr;
+  if (std::optional<std::string> name = args->value("--format")) {
+    format = import_format_named(*name);
+    if (!format) return usage_error("unknown format \"" + *name + "\" (use " + import_format_names() + ")");
+    if (!format->takes_table_options && (table.order || args->has("--encoding")))
+      return usage_error("--columns and --encoding are for CSV input, not " + std::string(format->shown_as));
+  }
 
   const std::string& in_path = args->positional()[0];
   if (in_path != "-" && *out_path != "-" && same_file(in_path, *out_path))
@@ -153,9 +154,23 @@ int run_import(const Arguments& arguments) {
     print_message(describe(input.failure()));
     return kExitFailed;
   }
-  const Result<ImportResult> read = format->read(**input, table);
+  ReadAheadInput ahead(**input);
+  const bool guessed = format == nullptr;
+  if (guessed) {
+    try {
+      format = &import_format_of(ahead);
+    } catch (const IoFailure& failure) {
+      print_error(placed_in(in_path, read_failure(failure)) + "; nothing written\n");
+      return kExitFailed;
+    }
+    if (!format->takes_table_options && (table.order || args->has("--encoding")))
+      return usage_error(in_path + " reads as a " + std::string(format->shown_as) +
+                         "; --columns and --encoding are for CSV input (--format csv reads it as CSV)");
+  }
+  const Result<ImportResult> read = format->read(ahead, table);
   if (!read) {
     print_error(placed_in(in_path, read.failure()) + "; nothing written\n");
+    if (guessed) print_message(format_hint(*format));
     return kExitFailed;
   }
   const ImportResult& result = *read;
@@ -174,10 +189,11 @@ int run_import(const Arguments& arguments) {
   if (Result<void> written = write_data_file(*out, result.ranges, result.regions); !written)
     return output_failed(written.failure());
   print_changes(in_path, result);
-  print_error(formatted("pevro-data: wrote %s: %zu records from %llu %s (%llu left out) in %.2f s\n",
+  // Left out: the unusable rows, and (data files) the records no query reaches.
+  print_error(formatted("pevro-data: wrote %s: %zu records from %llu %s of a %s (%llu left out) in %.2f s\n",
                         out_path->c_str(), result.ranges.size(), static_cast<unsigned long long>(result.used),
-                        rows_called.c_str(), static_cast<unsigned long long>(result.unusable),
-                        seconds_since(start)));
+                        rows_called.c_str(), std::string(format->shown_as).c_str(),
+                        static_cast<unsigned long long>(result.rows - result.used), seconds_since(start)));
   return kExitOk;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/files.h"
+#include "fd_source.h"
 #include "io_failure.h"
 
 namespace pevro::tools {
@@ -16,41 +17,25 @@ namespace {
 
 class FdInput final : public Input {
  public:
-  // `owned`: closed with the input (standard input is not).
-  FdInput(int fd, std::string name, bool owned) : fd_(fd), name_(std::move(name)), owned_(owned) {
+  FdInput(int fd, std::string name, FdSource::Ownership ownership) : source_(fd, ownership), name_(std::move(name)) {
     struct stat st;
     // Only a regular file reads the same twice; standard input may be one
     // and stand anywhere in it, so it starts again where it stood.
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) start_ = ::lseek(fd_, 0, SEEK_CUR);
-  }
-  ~FdInput() override {
-    if (owned_ && fd_ >= 0) ::close(fd_);
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) start_ = ::lseek(fd, 0, SEEK_CUR);
   }
 
-  std::size_t read(char* buffer, std::size_t size) override {
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer, size);
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) throw IoFailure::from_errno(errno);
-    }
-  }
-  void close() override {
-    if (!owned_ || fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw IoFailure::from_errno(errno);
-  }
+  std::size_t read(char* buffer, std::size_t size) override { return source_.read(buffer, size); }
+  void close() override { source_.close(); }
   const std::string& name() const override { return name_; }
   bool rewind() override {
     if (start_ < 0) return false;
-    if (::lseek(fd_, start_, SEEK_SET) != start_) throw IoFailure::from_errno(errno);
+    if (::lseek(source_.fd(), start_, SEEK_SET) != start_) throw IoFailure::from_errno(errno);
     return true;
   }
 
  private:
-  int fd_;
+  FdSource source_;
   std::string name_;
-  bool owned_;
   off_t start_ = -1;
 };
 
@@ -63,7 +48,7 @@ bool streamable(mode_t mode) { return S_ISREG(mode) || S_ISFIFO(mode); }
 }  // namespace
 
 Result<std::unique_ptr<Input>> open_input(const std::string& path) {
-  if (path == "-") return std::unique_ptr<Input>(std::make_unique<FdInput>(STDIN_FILENO, "standard input", false));
+  if (path == "-") return std::unique_ptr<Input>(std::make_unique<FdInput>(STDIN_FILENO, "standard input", FdSource::Ownership::kBorrowed));
   // Looked at before the open: opening a device can do more than reading
   // it would (a tape rewinds, a terminal becomes ours), and a folder opens
   // only to fail at the first read.
@@ -72,7 +57,7 @@ Result<std::unique_ptr<Input>> open_input(const std::string& path) {
   // A FIFO's open waits for its writer, as a shell's redirection does.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return system_failure("cannot open " + path, errno);
-  auto input = std::make_unique<FdInput>(fd, path, true);
+  auto input = std::make_unique<FdInput>(fd, path, FdSource::Ownership::kOwned);
   if (::fstat(fd, &st) != 0) return system_failure("cannot open " + path, errno);
   if (!streamable(st.st_mode)) return not_readable(path, st.st_mode);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

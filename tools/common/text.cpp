@@ -1,5 +1,6 @@
 #include "common/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -25,6 +26,13 @@ bool is_plain_field(std::string_view utf8) {
   for (unsigned char c : utf8)
     if (c <= 0x20 || c == 0x7F) return false;
   return true;
+}
+
+bool reads_as_utf8(std::string_view bytes) {
+  // A lead byte of three or more: 0xE0 and above.
+  const bool long_character =
+      std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
+  return long_character && pevro::is_valid_utf8(bytes);
 }
 
 std::string visible_text(std::string_view bytes) {

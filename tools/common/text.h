@@ -14,6 +14,12 @@ bool all_digits(std::string_view s);
 // and no DEL, so it neither splits nor hides a control character.
 bool is_plain_field(std::string_view utf8);
 
+// Bytes that read as Chinese text saved as UTF-8 where GBK belongs: valid
+// UTF-8 with a character of three bytes or more, as every Chinese character
+// is in UTF-8. GBK text is valid UTF-8 now and then, but as two-byte
+// characters (未知's CE B4 D6 AA reads "δ֪"), never as Chinese.
+bool reads_as_utf8(std::string_view bytes);
+
 // Text as a message may show it: control bytes as 0x1A, invisible or
 // format characters (a BOM, a zero-width space, C1 controls) as U+FEFF, and
 // bytes that are not UTF-8 as 0xFF; everything else as it is.

@@ -26,6 +26,17 @@ std::string region_text(std::string_view province, std::string_view city,
   return text;
 }
 
+std::array<std::string_view, 4> region_fields(std::string_view joined) {
+  std::array<std::string_view, 4> fields;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::size_t space = joined.find(' ');
+    fields[i] = joined.substr(0, space);
+    joined.remove_prefix(space == std::string_view::npos ? joined.size() : space + 1);
+  }
+  fields[3] = joined;
+  return fields;
+}
+
 Result<void> write_data_file(OutputFile& out, const std::vector<RangeLine>& ranges,
                              const std::vector<std::string>& regions) {
   std::vector<std::string> encoded(regions.size());

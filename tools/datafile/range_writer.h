@@ -2,6 +2,7 @@
 // prefixes with the same text become one range, one well-formed line each.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ std::vector<RangeLine> merge_ranges(const std::vector<PrefixRegion>& rows);
 // The four fields joined by single spaces, as they follow the high bound.
 std::string region_text(std::string_view province, std::string_view city,
                         std::string_view area_code, std::string_view card_type);
+
+// The four fields of a text region_text joined: cut at its first three
+// spaces, the card type taking the rest, as a query cuts a record's text.
+std::array<std::string_view, 4> region_fields(std::string_view joined);
 
 // Writes the data file into `out` and commits it: "low high<space>" + GBK
 // region + CR LF per range. A file is written whole or not at all (see

@@ -1,7 +1,10 @@
 #include "import/formats.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
+#include "import/data_file_reader.h"
 #include "import/phonedat_file.h"
 #include "import/phonedat_reader.h"
 #include "import/table_reader.h"
@@ -12,8 +15,33 @@ namespace pevro::tools {
 namespace {
 
 // Any bytes may be a table; it is the format a file is read in when no
-// other is named.
-bool looks_like_table(std::string_view) { return true; }
+// other's marks are found.
+bool looks_like_table(ReadAheadInput&) { return true; }
+
+// Enough of a text file to tell a data file from a table by its lines.
+constexpr std::size_t kTextLookedAt = std::size_t{64} << 10;
+
+bool looks_like_data(ReadAheadInput& input) { return looks_like_data_file(input.ahead(kTextLookedAt)); }
+
+// A phone.dat's index lies at its end, so its marks are only all there in
+// the whole file, which is read ahead (within the layout's limit) only once
+// the head has them: four digits, an index offset past the head, and a NUL
+// ending the first record, which no text file has.
+bool looks_like_phonedat_file(ReadAheadInput& input) {
+  const std::string_view head = input.ahead(kPhoneDatHeadSize);
+  if (head.size() < kPhoneDatHeadSize) return false;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (head[i] < '0' || head[i] > '9') return false;
+  const std::uint32_t index = static_cast<std::uint32_t>(static_cast<unsigned char>(head[4])) |
+                              static_cast<std::uint32_t>(static_cast<unsigned char>(head[5])) << 8 |
+                              static_cast<std::uint32_t>(static_cast<unsigned char>(head[6])) << 16 |
+                              static_cast<std::uint32_t>(static_cast<unsigned char>(head[7])) << 24;
+  if (index <= kPhoneDatHeadSize || index > kMaxPhoneDatBytes) return false;
+  constexpr std::size_t kFirstRecordWithin = 4096;
+  if (input.ahead(std::min<std::size_t>(index, kFirstRecordWithin)).find('\0') == std::string_view::npos) return false;
+  const std::string_view whole = input.ahead(kMaxPhoneDatBytes + 1);
+  return whole.size() <= kMaxPhoneDatBytes && looks_like_phonedat(whole);
+}
 
 Result<ImportResult> read_table(Input& input, const TableOptions& options) {
   TableText text(input, options.encoding, false, options.reading.block_bytes);
@@ -64,9 +92,22 @@ Result<ImportResult> read_phonedat_file(Input& input, const TableOptions&) {
   return import_phonedat(*dat);
 }
 
+Result<ImportResult> read_data_file(Input& input, const TableOptions&) { return import_data_file(input); }
+
+// Binary first: a phone.dat's head is never text. A data file's lines are
+// never CSV rows (no comma or tab), and CSV takes whatever is left.
 constexpr ImportFormat kFormats[] = {
-    {"csv", "CSV", "rows", true, looks_like_table, read_table},
-    {"phonedat", "phone.dat", "entries", false, looks_like_phonedat, read_phonedat_file},
+    {"phonedat", "phone.dat", "entries", false,
+     "a 4-digit version and an index offset that fits the file, then\n"
+     "index entries of 9 bytes",
+     looks_like_phonedat_file, read_phonedat_file},
+    {"data", "data file", "records", false,
+     "a first line of two numbers and a text after a space (\"1380000 1380099\n"
+     "北京 北京 010 中国移动\"), no tab or comma in the first lines; read as a\n"
+     "query reads it",
+     looks_like_data, read_data_file},
+    {"csv", "CSV", "rows", true, "anything else: CSV, or TSV when the first row holds a tab", looks_like_table,
+     read_table},
 };
 
 }  // namespace
@@ -77,6 +118,35 @@ const ImportFormat* import_format_named(std::string_view name) {
   for (const ImportFormat& format : kFormats)
     if (format.name == name) return &format;
   return nullptr;
+}
+
+const ImportFormat& import_format_of(ReadAheadInput& input) {
+  for (const ImportFormat& format : kFormats)
+    if (format.looks_like(input)) return format;
+  return kFormats[std::size(kFormats) - 1];
+}
+
+std::string import_format_names() {
+  std::string names;
+  for (std::size_t i = 0; i < std::size(kFormats); ++i)
+    names += (i == 0 ? "" : i + 1 == std::size(kFormats) ? " or " : ", ") + std::string(kFormats[i].name);
+  return names;
+}
+
+std::string import_formats_help() {
+  std::string text;
+  for (const ImportFormat& format : kFormats) {
+    std::string name(format.name);
+    std::string_view known_by = format.known_by;
+    // Continued lines stand under the first line's text.
+    for (std::string indent = "  " + name + std::string(10 - name.size(), ' '); !known_by.empty();
+         indent = std::string(12, ' ')) {
+      const std::size_t end = known_by.find('\n');
+      text += indent + std::string(known_by.substr(0, end)) + "\n";
+      known_by.remove_prefix(end == std::string_view::npos ? known_by.size() : end + 1);
+    }
+  }
+  return text;
 }
 
 }  // namespace pevro::tools

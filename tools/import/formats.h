@@ -1,11 +1,13 @@
-// The formats import reads, one table entry each: its name, how it looks,
-// and its reader, which gives every format's rows the same ImportResult. A
-// new format is one more entry here; the command has no format of its own.
+// The formats import and merge read, one table entry each: its name, the
+// marks it is known by, and its reader, which gives every format's rows the
+// same ImportResult. A new format is one more entry here; the commands have
+// no format of their own, and their --help lists the entries.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "common/input_file.h"
 #include "import/columns.h"
 #include "import/import_result.h"
+#include "import/read_ahead.h"
 #include "import/table_reader.h"
 #include "input_encoding.h"
 
@@ -30,18 +33,31 @@ struct ImportFormat {
   std::string_view shown_as;     // as messages name it ("phone.dat")
   std::string_view rows_called;  // what the summary calls its rows ("entries")
   bool takes_table_options;      // whether --columns and --encoding apply
-  // Whether the file's bytes have this format's marks. import does not guess
-  // a format: without --format it reads CSV, as it always has, since a guess
-  // would change what it does with a file given without one.
-  bool (*looks_like)(std::string_view bytes);
+  // How a file of this format is known by its bytes, in --help's words.
+  std::string_view known_by;
+  // Whether the file's first bytes have this format's marks: it reads
+  // ahead as far as its marks need, and the reader then reads from the
+  // first byte. Throws what the input throws.
+  bool (*looks_like)(ReadAheadInput& input);
   // The whole file's rows, or why the file cannot be read at all. The input
   // is read from where it stands, as a stream or, within a limit, whole.
   Result<ImportResult> (*read)(Input& input, const TableOptions& options);
 };
 
-// The formats, the one import reads when none is named first.
+// The formats, in the order their marks are tried; the last, CSV, takes
+// any bytes.
 std::span<const ImportFormat> import_formats();
 
 const ImportFormat* import_format_named(std::string_view name);
+
+// The first format whose marks the input's first bytes have. Throws what
+// the input throws (IoFailure).
+const ImportFormat& import_format_of(ReadAheadInput& input);
+
+// "csv, data or phonedat": what --format takes.
+std::string import_format_names();
+
+// The formats and how each is known, for --help: a line a format.
+std::string import_formats_help();
 
 }  // namespace pevro::tools

@@ -10,6 +10,7 @@
 
 #include "common/failure.h"
 #include "datafile/range_writer.h"
+#include "import/text_fields.h"
 
 namespace pevro::tools {
 
@@ -27,11 +28,19 @@ struct ImportResult {
   std::uint64_t used = 0;            // rows that went into the ranges
   bool header = false;
   char delimiter = ',';
-  // Province names written with their suffix, and how many rows had each
-  // ("北京市" -> 3); they are written in the short form.
-  std::map<std::string, std::uint64_t> shortened_provinces;
+  // Provinces written with their suffix and card types written short, and
+  // how many rows had each; they are written in the default set's names.
+  NameChanges renamed;
   // Rows whose empty place fields were written as "未知" (phone.dat only).
   std::uint64_t filled_unknown = 0;
+  // Data files only, read as a query reads them: records no query reaches
+  // (earlier records answer all their keys, or the low bound is above the
+  // high), keys outside the 7-digit prefixes (1000000..9999999), where no
+  // typed number falls, and the line of a 0x1A mark that ends the file
+  // before text no query reads (0: none). None of them is written.
+  std::uint64_t hidden_records = 0;
+  std::int64_t keys_outside_prefixes = 0;
+  std::uint64_t text_after_end_mark_line = 0;
   // Text that was not UTF-8 and was read as GB18030, and the first line
   // that was not UTF-8 (0 when GB18030 was asked for).
   bool read_as_gb18030 = false;

@@ -104,6 +104,7 @@ Result<PhoneDat, PhoneDatError> read_phonedat(std::string_view bytes) {
         return refuse("the record at offset " + std::to_string(record) + " has no NUL before the index", position,
                       record);
       PhoneDatEntry texts;
+      texts.record = static_cast<std::uint32_t>(records.size());
       if (!split_record(area.substr(0, nul), texts))
         return refuse("the record at offset " + std::to_string(record) +
                           " is not four texts separated by \"|\" (province|city|zip|area_code)",

@@ -24,6 +24,10 @@ namespace pevro::tools {
 struct PhoneDatEntry {
   std::int32_t prefix = 0;
   std::uint8_t card_type = 0;
+  // The record its texts come from, numbered in the order the index first
+  // names them: entries of one record have one number (read_phonedat sets
+  // it; write_phonedat shares records by their texts instead).
+  std::uint32_t record = 0;
   // The record's four texts, as the file has them (not yet checked as text).
   std::string province;
   std::string city;

@@ -1,43 +1,78 @@
 #include "import/phonedat_reader.h"
 
 #include <array>
+#include <optional>
 #include <unordered_map>
 
-#include "dataset/province_names.h"
 #include "import/text_fields.h"
 #include "messages.h"
 
 namespace pevro::tools {
+namespace {
+
+// What the rules make of one record's texts with one card type: the text
+// written, or why the entries cannot be used. Half a million entries share
+// a few thousand of these, so each is decided once.
+struct Decision {
+  std::uint32_t region = 0;
+  std::optional<std::string> problem;
+  bool filled_unknown = false;
+  NameChanges renamed;  // of one entry
+  std::uint64_t entries = 0;
+};
+
+Decision decide(const PhoneDatEntry& e, ImportResult& result, std::unordered_map<std::string, std::uint32_t>& region_ids) {
+  Decision d;
+  auto or_unknown = [](const std::string& s) { return s.empty() ? std::string(pevro::text::kUnknown) : s; };
+  PlaceFields text{or_unknown(e.province), or_unknown(e.city), or_unknown(e.area_code),
+                   std::string(phonedat_card_type(e.card_type))};
+  if (std::optional<FieldProblem> problem = place_fields_problem(text)) {
+    d.problem = std::move(problem->message);
+    return d;
+  }
+  d.filled_unknown = e.province.empty() || e.city.empty() || e.area_code.empty();
+  write_in_default_names(text, d.renamed);
+  if (std::optional<std::string> why = written_text_problem(text)) {
+    d.problem = std::move(*why);
+    return d;
+  }
+  auto [it, inserted] = region_ids.try_emplace(region_text(text[0], text[1], text[2], text[3]),
+                                               static_cast<std::uint32_t>(result.regions.size()));
+  if (inserted) result.regions.push_back(it->first);
+  d.region = it->second;
+  return d;
+}
+
+}  // namespace
 
 ImportResult import_phonedat(const PhoneDat& dat) {
   ImportResult result;
   std::vector<PrefixRegion> rows;
+  rows.reserve(dat.entries.size());
   std::unordered_map<std::string, std::uint32_t> region_ids;
+  // By record number, then card type (1 to 8).
+  std::vector<std::array<std::optional<Decision>, 9>> decisions;
   for (std::size_t i = 0; i < dat.entries.size(); ++i) {
     const PhoneDatEntry& e = dat.entries[i];
     ++result.rows;
-    auto or_unknown = [](const std::string& s) { return s.empty() ? std::string(pevro::text::kUnknown) : s; };
-    std::array<std::string, 4> text{or_unknown(e.province), or_unknown(e.city), or_unknown(e.area_code),
-                                    std::string(phonedat_card_type(e.card_type))};
-    static constexpr std::array<Column, 4> kColumns{Column::kProvince, Column::kCity, Column::kAreaCode,
-                                                    Column::kCardType};
-    std::optional<FieldProblem> problem;
-    for (std::size_t k = 0; k < text.size() && !problem; ++k) problem = text_field_problem(kColumns[k], text[k]);
-    if (problem) {
+    if (decisions.size() <= e.record) decisions.resize(e.record + 1);
+    std::optional<Decision>& decision = decisions[e.record][e.card_type % 9];
+    if (!decision) decision = decide(e, result, region_ids);
+    ++decision->entries;
+    if (decision->problem) {
       result.leave_out(Failure{.message = "index entry " + std::to_string(i) + ": prefix " +
-                                                   std::to_string(e.prefix) + ": " + problem->message});
+                                          std::to_string(e.prefix) + ": " + *decision->problem});
       continue;
     }
-    if (e.province.empty() || e.city.empty() || e.area_code.empty()) ++result.filled_unknown;
-    if (std::optional<std::string> short_form = province_short_form(text[0])) {
-      ++result.shortened_provinces[text[0]];
-      text[0] = *short_form;
-    }
-    auto [it, inserted] = region_ids.try_emplace(region_text(text[0], text[1], text[2], text[3]),
-                                                 static_cast<std::uint32_t>(result.regions.size()));
-    if (inserted) result.regions.push_back(it->first);
-    rows.push_back(PrefixRegion{e.prefix, it->second});
+    rows.push_back(PrefixRegion{e.prefix, decision->region});
     ++result.used;
+  }
+  for (const auto& by_card : decisions) {
+    for (const std::optional<Decision>& d : by_card) {
+      if (!d || d->problem) continue;
+      if (d->filled_unknown) result.filled_unknown += d->entries;
+      add_name_changes(result.renamed, d->renamed, d->entries);
+    }
   }
   // The reader refused an unsorted index, so `rows` is sorted with no prefix twice.
   result.ranges = merge_ranges(rows);

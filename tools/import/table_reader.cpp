@@ -2,73 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 
 #include "common/text.h"
 #include "csv_reader.h"
-#include "dataset/province_names.h"
 #include "import/prefix_claims.h"
+#include "import/read_ahead.h"
 #include "import/text_fields.h"
 #include "io_failure.h"
 
 namespace pevro::tools {
 namespace {
-
-constexpr std::array<Column, 4> kTextColumns{Column::kProvince, Column::kCity, Column::kAreaCode,
-                                             Column::kCardType};
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-// A source whose first bytes are read ahead, to choose the delimiter by the
-// first row before the CSV reader starts, and then given out again.
-class ReadAhead final : public ByteSource {
- public:
-  explicit ReadAhead(ByteSource& source) : source_(source) {}
-
-  // The first line that is not blank (only spaces, tabs and line ends), its
-  // line end left out: read ahead until it has ended, or the input has, or
-  // more than `limit` bytes are read (the line is then cut, or there is
-  // none).
-  std::string_view first_row(std::size_t limit) {
-    std::size_t line_start = 0;
-    for (;;) {
-      const std::string_view head(head_);
-      if (line_start == 0 && head.starts_with(kBom)) line_start = kBom.size();
-      for (std::size_t lf; (lf = head.find('\n', line_start)) != std::string_view::npos; line_start = lf + 1) {
-        const std::string_view line = head.substr(line_start, lf - line_start);
-        if (!trim(line).empty()) return line;
-      }
-      if (ended_ || head.size() > limit) return head.substr(std::min(line_start, head.size()));
-      char block[4096];
-      const std::size_t got = source_.read(block, sizeof block);
-      head_.append(block, got);
-      ended_ = got == 0;
-    }
-  }
-
-  std::size_t read(char* buffer, std::size_t size) override {
-    if (given_ == head_.size()) {
-      if (ended_) return 0;
-      if (!head_.empty()) {
-        std::string().swap(head_);  // given out whole: its memory goes back
-        given_ = 0;
-      }
-      return source_.read(buffer, size);
-    }
-    const std::size_t n = std::min(size, head_.size() - given_);
-    std::memcpy(buffer, head_.data() + given_, n);
-    given_ += n;
-    return n;
-  }
-  void close() override {}
-
- private:
-  ByteSource& source_;
-  std::string head_;
-  std::size_t given_ = 0;
-  bool ended_ = false;
-};
 
 // A header names columns: at least two of its cells are column names, which
 // no row of prefixes and places does.
@@ -87,8 +32,7 @@ bool is_prefix(std::string_view f) { return f.size() == 7 && all_digits(f) && f[
 struct ParsedRow {
   std::int32_t low = 0;
   std::int32_t high = 0;
-  std::array<std::string, 4> text;  // province, city, area code, card type
-  std::string shortened_from;       // the province as written, when shortened
+  PlaceFields text;
   std::string why;
   CsvPosition at;                   // where the fault lies; a line of 0 for the record's
 };
@@ -124,7 +68,7 @@ ParsedRow parse_row(const CsvRecord& record, const std::vector<Column>& order) {
       }
       default: {
         const std::size_t slot = static_cast<std::size_t>(
-            std::find(kTextColumns.begin(), kTextColumns.end(), c) - kTextColumns.begin());
+            std::find(kPlaceColumns.begin(), kPlaceColumns.end(), c) - kPlaceColumns.begin());
         if (std::optional<FieldProblem> problem = text_field_problem(c, f)) {
           fail(std::move(problem->message), problem->offset);
         } else {
@@ -135,12 +79,6 @@ ParsedRow parse_row(const CsvRecord& record, const std::vector<Column>& order) {
   }
   if (row.why.empty() && row.low > row.high)
     row.why = "low " + std::to_string(row.low) + " is above high " + std::to_string(row.high);
-  if (row.why.empty()) {
-    if (std::optional<std::string> short_form = province_short_form(row.text[0])) {
-      row.shortened_from = row.text[0];
-      row.text[0] = *short_form;
-    }
-  }
   return row;
 }
 
@@ -164,6 +102,12 @@ class RowTaker {
       leave_out(row.at.line, std::move(row.why), row.at.column);
       return;
     }
+    NameChanges renamed;
+    write_in_default_names(row.text, renamed);
+    if (std::optional<std::string> why = written_text_problem(row.text)) {
+      leave_out(record.line, std::move(*why));
+      return;
+    }
     std::string region = region_text(row.text[0], row.text[1], row.text[2], row.text[3]);
     // A region not seen before differs from every one that holds a prefix,
     // and is only kept once a row of it is used.
@@ -179,7 +123,7 @@ class RowTaker {
       result_.regions.push_back(std::move(region));
     }
     ++result_.used;
-    if (!row.shortened_from.empty()) ++result_.shortened_provinces[row.shortened_from];
+    add_name_changes(result_.renamed, renamed);
   }
 
   void leave_out(std::uint64_t line, std::string message, std::uint64_t column = 0) {

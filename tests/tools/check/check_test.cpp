@@ -120,6 +120,8 @@ TEST(Check, TextAndBoundFindings) {
       {"BOM at the start", "\xEF\xBB\xBF" "1300000 1300999" + beijing,
        {"1 error bom", "1 error invalid_number"}},
       {"UTF-8 region text", "1300000 1300999 " + std::string("北京 北京 010 中国移动") /* the source's UTF-8 */ + "\r\n", {"1 error utf8_text"}},
+      {"GBK text that is valid UTF-8 too, but not as Chinese (未知 is CE B4 D6 AA)",
+       "1300000 1300999 " + gbk("未知 未知 未知 未知") + "\r\n", {}},
       {"a byte pair code page 936 does not map", "1300000 1300999 " + gbk("北京 北京 010 ") + "\xAA\xA1\r\n",
        {"1 error invalid_gbk"}},
       {"lone 0x80", "1300000 1300999 " + gbk("北京 北京 010 中国移动") + "\x80\r\n", {"1 error invalid_gbk"}},

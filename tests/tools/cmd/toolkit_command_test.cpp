@@ -162,11 +162,42 @@ TEST(ImportCommand, PhoneDatFileBecomesADataFileOrIsRefusedWithItsPlace) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.dat"));
 }
 
+// Without --format, a phone.dat is known by its head; one too damaged to
+// show it is read as CSV, which fails, and the message says how to learn why.
+TEST(ImportCommand, KnowsAPhoneDatByItsBytes) {
+  TempDir dir;
+  PhoneDatEntry entry{.prefix = 1300000, .card_type = 1, .province = "北京", .city = "北京", .zip = "100000",
+                      .area_code = "010"};
+  const std::string bytes = write_phonedat("2302", {entry});
+  const auto good = dir.write("phone.dat", bytes);
+  const std::string out = quote((dir.path() / "out.dat").string());
+  testing::Run r = run(data_tool() + "import -o " + out + " " + quote(good.string()) + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("from 1 entries of a phone.dat"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(dir.path() / "out.dat"), "1300000 1300000 " + gbk("北京 北京 010 中国移动") + "\r\n");
+
+  testing::Run columns = run(data_tool() + "import --columns prefix,province,city,area_code,card_type -o " + out +
+                             " " + quote(good.string()) + " 2>&1");
+  EXPECT_EQ(columns.status, 2);
+  EXPECT_NE(columns.out.find("reads as a phone.dat; --columns and --encoding are for CSV input"), std::string::npos)
+      << columns.out;
+
+  const auto cut = dir.write("cut.dat", bytes.substr(0, bytes.size() - 1));
+  testing::Run refused = run(data_tool() + "import -o " + out + " " + quote(cut.string()) + " 2>&1");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("read as a CSV by its first bytes; --format phonedat, data or csv reads it as another "
+                             "(a phone.dat too damaged to be known by its head: --format phonedat says what is wrong)"),
+            std::string::npos)
+      << refused.out;
+  testing::Run forced = run(data_tool() + "import --format phonedat -o " + out + " " + quote(cut.string()) + " 2>&1");
+  EXPECT_NE(forced.out.find("is not a whole number of 9-byte entries"), std::string::npos) << forced.out;
+}
+
 TEST(DataCommand, VersionAndHelpForEverySubcommand) {
   testing::Run version = run(data_tool() + "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "pevro-data " + std::string(pevro::kVersion) + "\n");
-  for (const char* command : {"build", "import", "export", "check", "stats"}) {
+  for (const char* command : {"build", "import", "merge", "diff", "export", "check", "stats"}) {
     SCOPED_TRACE(command);
     testing::Run help = run(data_tool() + command + " --help");
     EXPECT_EQ(help.status, 0);

@@ -84,6 +84,22 @@ TEST(ImportRules, Table) {
        {"1:23 card type \"中国移动"}},
       {"area code without its leading zero", "1380013,北京,北京,10,中国移动\n", {}, {"1:15 area code \"10\" has l"}},
       {"unknown area code is fine", "1380013,北京,北京,未知,中国移动\n", {"1380013 1380013 北京 北京 未知 中国移动"}, {}},
+      {"area codes other than 未知 or 0 and two or three digits, with the reason",
+       "1380013,广东,广州,020-,中国移动\n1380014,广东,广州,0,中国移动\n1380015,广东,广州,07550,中国移动\n"
+       "1380016,广东,广州,O20,中国移动\n",
+       {},
+       {"1:15 area code \"020-\" is neither 未知 nor 0 followed by two or three digits",
+        "2:15 area code \"0\" is neither", "3:15 area code \"07550\" is neither", "4:15 area code \"O20\" is neither"}},
+      {"a text whose GBK bytes read as Chinese in UTF-8 too, which check would take for the wrong encoding",
+       "1380013,鋩丂,鋩丂,010,鋩丂\n1380014,鋩丂,鋩丂,010,中国移动\n1380015,未知,未知,未知,未知\n",
+       {"1380014 1380014 鋩丂 鋩丂 010 中国移动", "1380015 1380015 未知 未知 未知 未知"},
+       {"1:0 the text \"鋩丂 鋩丂 010 鋩丂\" would be written as GBK bytes that are also valid UTF-8"}},
+      {"card types written short are written in full",
+       "1380013,北京,北京,010,移动\n1380014,北京,北京,010,虚拟联通\n1380015,北京,北京,010,广电虚拟运营商\n"
+       "1380016,北京,北京,010,中国铁通\n",
+       {"1380013 1380013 北京 北京 010 中国移动", "1380014 1380014 北京 北京 010 中国联通虚拟运营商",
+        "1380015 1380015 北京 北京 010 中国广电虚拟运营商", "1380016 1380016 北京 北京 010 中国铁通"},
+       {}},
       {"province suffixes are written short",
        "1380013,北京市,北京,010,中国移动\n1380014,广西壮族自治区,南宁,0771,中国移动\n1380015,黑龙江省,哈尔滨,0451,中国移动\n",
        {"1380013 1380013 " + kBeijing, "1380014 1380014 广西 南宁 0771 中国移动",
@@ -111,12 +127,12 @@ TEST(ImportRules, Table) {
   }
 }
 
-TEST(ImportRules, ShortenedProvincesAreCounted) {
-  StringSource source(
-      "1380013,北京市,北京,010,中国移动\n1380014,北京市,北京,010,中国移动\n1380015,北京,北京,010,中国移动\n");
+TEST(ImportRules, ShortenedProvincesAndExpandedCardTypesAreCounted) {
+  StringSource source("1380013,北京市,北京,010,中国移动\n1380014,北京市,北京,010,移动\n1380015,北京,北京,010,移动\n");
   Result<ImportResult> r = import_table(source, std::nullopt);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r->shortened_provinces, (std::map<std::string, std::uint64_t>{{"北京市", 2}}));
+  EXPECT_EQ(r->renamed.shortened_provinces, (std::map<std::string, std::uint64_t>{{"北京市", 2}}));
+  EXPECT_EQ(r->renamed.expanded_card_types, (std::map<std::string, std::uint64_t>{{"移动", 2}}));
   EXPECT_EQ(r->used, 3u);
 }
 

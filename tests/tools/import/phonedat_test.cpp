@@ -56,7 +56,7 @@ TEST(PhoneDat, GoodFileBecomesMergedRanges) {
                              "1920000 1920000 未知 未知 未知 中国广电",
                              "1920001 1920001 广西 南宁 0771 中国广电虚拟运营商",
                          }));
-  EXPECT_EQ(r.shortened_provinces.at("广西壮族自治区"), 1u);
+  EXPECT_EQ(r.renamed.shortened_provinces.at("广西壮族自治区"), 1u);
   EXPECT_EQ(r.filled_unknown, 1u);
 }
 

@@ -1,0 +1,33 @@
+// The files merge and diff read as data sets, as the command line names
+// them: a path, "-" for standard input, or "default" for the default data
+// set ("./default" is a file of that name). Each is read as a stream, its
+// first bytes read ahead to tell its format.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/failure.h"
+#include "common/input_file.h"
+#include "import/formats.h"
+#include "import/read_ahead.h"
+
+namespace pevro::tools {
+
+inline constexpr std::string_view kDefaultSource = "default";
+
+struct SourceFile {
+  std::string name;   // as the command line gave it
+  std::string shown;  // as messages name it: the path, the default set's included
+  std::unique_ptr<Input> input;
+  std::unique_ptr<ReadAheadInput> ahead;  // what the format's reader reads
+  const ImportFormat* format = nullptr;   // as forced, or known by its first bytes
+};
+
+// Opens the file and tells its format. The default set is always read as a
+// data file; any other file in `forced` when given, else in the format its
+// first bytes show. A failure names the file.
+Result<SourceFile> open_source(const std::string& name, const ImportFormat* forced);
+
+}  // namespace pevro::tools
