@@ -242,7 +242,7 @@ int Run::operator()() {
   } catch (const IoFailure& failure) {
     // Reading the input failed: what was answered stays, a file is not replaced.
     diagnostics_.flush();
-    say("pevro-lookup: cannot read " + settings.source + ": " + failure.what() + "\n");
+    say("pevro-lookup: cannot read " + settings_.source + ": " + failure.what() + "\n");
     return kExitSomeRefused;
   } catch (const std::exception& e) {
     // Reading the input failed: what was answered stays, a file is not replaced.
