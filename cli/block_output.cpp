@@ -22,10 +22,13 @@ void FdSink::write_block(std::string_view block) {
   }
 }
 
-bool BlockOutput::flush() {
+bool BlockOutput::flush() { return flush_with({}); }
+
+bool BlockOutput::flush_with(std::string_view rows) {
   if (reader_gone_ || !failure_.empty()) return false;
   try {
-    sink_.write_block(buffer_);
+    if (!buffer_.empty() || rows.empty()) sink_.write_block(buffer_);
+    if (!rows.empty()) sink_.write_block(rows);
   } catch (const OutputFailure& failure) {
     if (failure.error_number() == EPIPE) {
       reader_gone_ = true;
@@ -46,6 +49,19 @@ bool write_after_row(BlockOutput& out, BlockOutput& diagnostics, bool row_too_lo
   }
   diagnostics.maybe_flush();
   return out.maybe_flush();
+}
+
+bool write_after_rows(BlockOutput& out, BlockOutput& diagnostics, bool row_too_long, std::string_view rows) {
+  if (row_too_long) {
+    diagnostics.flush();
+    return out.flush_with(rows);
+  }
+  diagnostics.maybe_flush();
+  if (out.buffer().size() + rows.size() < BlockOutput::kFlushAt) {
+    out.buffer().append(rows);
+    return true;
+  }
+  return out.flush_with(rows);
 }
 
 }  // namespace pevro::cli

@@ -38,6 +38,9 @@ class BlockOutput {
   // is gone or failed.
   bool maybe_flush() { return buffer_.size() < kFlushAt || flush(); }
   bool flush();
+  // Writes out the buffer followed by `rows` (whole rows), the bytes flush()
+  // would write had they been appended, without copying them into it.
+  bool flush_with(std::string_view rows);
 
   bool reader_gone() const { return reader_gone_; }
   // The failure's message ("cannot write out.csv: Disk full."), empty when
@@ -56,5 +59,9 @@ class BlockOutput {
 // its length, since input that never ends a line may never end at all.
 // Returns false when the output is gone or failed.
 bool write_after_row(BlockOutput& out, BlockOutput& diagnostics, bool row_too_long);
+// The same after `rows` (whole rows, the last the one just answered) are
+// added to `out`: copied into its buffer while it is not due, written from
+// where they stand when it is.
+bool write_after_rows(BlockOutput& out, BlockOutput& diagnostics, bool row_too_long, std::string_view rows);
 
 }  // namespace pevro::cli

@@ -44,12 +44,12 @@ bool write_rows(const std::string& rows_out, const std::string& rows_diagnostics
     }
     const auto stop = std::min({out_full, diagnostics_full, next_too_long});
     if (stop == ends.end()) break;
-    out.buffer().append(rows_out, out_at, stop->out - out_at);
+    const std::string_view rows(rows_out.data() + out_at, stop->out - out_at);
     diagnostics.buffer().append(rows_diagnostics, diagnostics_at, stop->diagnostics - diagnostics_at);
     out_at = stop->out;
     diagnostics_at = stop->diagnostics;
     row = static_cast<std::size_t>(stop - ends.begin()) + 1;
-    if (!write_after_row(out, diagnostics, stop->too_long)) return false;
+    if (!write_after_rows(out, diagnostics, stop->too_long, rows)) return false;
   }
   out.buffer().append(rows_out, out_at);
   diagnostics.buffer().append(rows_diagnostics, diagnostics_at);
