@@ -204,6 +204,12 @@ void BM_MemcpyBaseline(benchmark::State& state) {
   finish_batch(state, output.size());
 }
 
+// As `pevro-lookup --csv --column 2` reads standard input: numbers read as
+// written, the table as wide as its first row (set_minimum_width(2)).
+cli::RowSettings csv_column_two() {
+  return cli::RowSettings{.format = cli::Format::kCsv, .normalize = true, .encoding = InputEncoding::kAuto};
+}
+
 void BM_BatchAnswerCsv(benchmark::State& state) {
   const BatchSetup& setup = batch_setup();
   const std::string input = batch_csv(bench_file(kBatchRecords), static_cast<int>(state.range(0)));
@@ -211,11 +217,7 @@ void BM_BatchAnswerCsv(benchmark::State& state) {
   out.reserve(kOutputBlock + (1 << 16));
   std::size_t out_bytes = 0;
   for (auto _ : state) {
-    // As `pevro-lookup --csv --column 2` reads standard input: numbers read
-    // as written, the table as wide as its first row.
-    cli::RowAnswerer answerer(setup.lookup, cli::RowSettings{.format = cli::Format::kCsv,
-                                                             .normalize = true,
-                                                             .encoding = InputEncoding::kAuto});
+    cli::RowAnswerer answerer(setup.lookup, csv_column_two());
     answerer.set_minimum_width(2);
     StringSource source(input);
     CsvReader reader(source);
@@ -244,10 +246,9 @@ void BM_BatchAnswerXlsx(benchmark::State& state) {
   out.reserve(kOutputBlock + (1 << 16));
   std::size_t out_bytes = 0;
   for (auto _ : state) {
-    cli::RowAnswerer answerer(setup.lookup, cli::RowSettings{.format = cli::Format::kCsv,
-                                                             .normalize = true,
-                                                             .encoding = InputEncoding::kAuto,
-                                                             .name_headerless_columns = true});
+    cli::RowSettings settings = csv_column_two();
+    settings.name_headerless_columns = true;
+    cli::RowAnswerer answerer(setup.lookup, settings);
     answerer.set_minimum_width(2);
     cli::XlsxSink workbook(path, folder.string(), ',', "out.xlsx", diagnostics);
     StringSource source(input);

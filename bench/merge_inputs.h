@@ -1,6 +1,7 @@
 // Inputs for timing merge and diff, made from nothing but the default set
-// and a seed: a phone.dat laid over the default set as a newer community
-// file lies over it, and pairs of data files a monthly update apart.
+// and a seed: a phone.dat that places more prefixes than the default set,
+// as a user's newer file would, and pairs of data files a monthly update
+// apart.
 #pragma once
 
 #include <string>

@@ -20,13 +20,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../man/help_text.sh"
 framework=/usr/share/bash-completion/bash_completion
 [[ -r $framework ]] || { echo "$framework is missing (Debian package bash-completion)" >&2; exit 1; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/shell_checks.sh"
 
 # Only our folder is searched: the user's and the system's are left out.
 ln -s "$completions" "$work/completions"
@@ -127,8 +121,4 @@ for command in $commands; do
   expect_offered "pevro-data $command -" $(help_options "$("$bin_dir/pevro-data" "$command" --help)")
 done
 
-if ((failures)); then
-  echo "completion_test: $failures failed" >&2
-  exit 1
-fi
-echo "completion_test: $((${#cases[@]} / 2)) cases, and every command and option of --help offered"
+end_checks completion_test "$((${#cases[@]} / 2)) cases, and every command and option of --help offered"

@@ -13,11 +13,7 @@ source "$(dirname "$0")/help_text.sh"
 
 man_dir=$1
 bin_dir=$2
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../tests/shell_checks.sh"
 command -v man >/dev/null || { echo "man is missing (Debian package man-db)" >&2; exit 1; }
 
 # The roff source as words: dashes and backslashes unescaped, font changes
@@ -62,8 +58,4 @@ for page in "${pages[@]}"; do
   done
 done
 
-if ((failures)); then
-  echo "man_test: $failures failed" >&2
-  exit 1
-fi
-echo "man_test: ${#pages[@]} pages render and name every option and exit status of --help"
+end_checks man_test "${#pages[@]} pages render and name every option and exit status of --help"

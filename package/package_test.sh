@@ -19,13 +19,7 @@ version=$3
 hardening=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/shell_checks.sh"
 
 # need PROGRAM DEBIAN_PACKAGE WHY
 need() {
@@ -155,8 +149,4 @@ printf '1380013,北京,北京,010,移动测试\n' >edits.csv
 expect "2. default (data file)" "$prefix/bin/pevro-data" merge -o "$work/user-data/pevro/pevro.dat" edits.csv default
 expect "移动测试" env XDG_DATA_HOME="$work/user-data" "$prefix/bin/pevro-lookup" 13800138000
 
-if ((failures)); then
-  echo "package_test: $failures failed" >&2
-  exit 1
-fi
-echo "package_test: the package installs and its programs run"
+end_checks package_test "the package installs and its programs run"

@@ -8,13 +8,7 @@
 set -uo pipefail
 
 template=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/shell_checks.sh"
 
 printf '#!/bin/sh\npwd\n' >"$work/window"
 chmod +x "$work/window"
@@ -50,8 +44,4 @@ printf '#!/bin/sh\nprintf "%%s|" "$@"\n' >"$work/window"
 got=$(env -i "$work/pevro-start" "a b" "" c)
 [[ $got == "a b||c|" ]] || fail "the window gets the arguments '$got'"
 
-if ((failures)); then
-  echo "launcher_test: $failures failed" >&2
-  exit 1
-fi
-echo "launcher_test: $((${#cases[@]} / 2)) cases"
+end_checks launcher_test "$((${#cases[@]} / 2)) cases"
