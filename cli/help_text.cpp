@@ -11,8 +11,8 @@ namespace pevro::cli {
 // The limits the text names, as they are.
 static_assert(kMaxRowBytes == std::size_t{1} << 20, "--help says a row may be 1 MiB");
 static_assert(kSniffBytes == std::size_t{1} << 20, "--help says the encoding is decided from the first megabyte");
-static_assert(BlockSize{}.bytes == 256 << 10 && BlockSize{}.rows() == 16384,
-              "--help says --threads cuts blocks of 256 KiB or 16,384 rows");
+static_assert(BlockSize{}.bytes == 128 << 10 && BlockSize{}.rows() == 8192,
+              "--help says --threads cuts blocks of 128 KiB or 8,192 rows");
 
 const char* const kUsage =
     "Usage: pevro-lookup [OPTIONS] NUMBER...\n"
@@ -93,9 +93,9 @@ const char* const kUsage =
     "                    core the program may run on); the output, the messages,\n"
     "                    the summary and the exit status are those of one\n"
     "                    thread. The input is cut at row ends into blocks of\n"
-    "                    at most 256 KiB or 16,384 rows (a longer row is a\n"
+    "                    at most 128 KiB or 8,192 rows (a longer row is a\n"
     "                    block of its own; a block is handed out once read,\n"
-    "                    never held back for more input), and at most 2N+1\n"
+    "                    never held back for more input), and at most N\n"
     "                    blocks are held at once, with their answers\n"
     "  --summary         at the end, on standard error: rows read, found with a\n"
     "                    place, found with a card type only, not found, refused\n"

@@ -3,16 +3,34 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "byte_words.h"
 
 namespace pevro::cli {
 namespace {
 
-// How many blocks each answering thread may have in flight: one it
-// answers and one waiting, so that none waits while the run's thread
-// writes; one more is being cut.
-constexpr std::size_t kBlocksPerThread = 2;
+// A turn passes from core to core with every block, and a thread that went
+// to sleep waiting for it can take tens of microseconds to wake (longer on
+// a virtual machine, where an idle core is given back), a good part of a
+// block's time. So a thread waiting for its turn watches for it a short
+// while before it sleeps (on the build machine, two threads took 200 ms
+// where sleeping at once took 209 ms).
+constexpr std::chrono::microseconds kWatchFor{200};
+
+template <typename Ready>
+bool watch_for(Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + kWatchFor;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (ready()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+    if (std::chrono::steady_clock::now() >= until) return false;
+  }
+}
 
 // Whether a block's rows read alike in every encoding.
 bool all_ascii(const RowBlock& block) {
@@ -67,22 +85,10 @@ unsigned usable_cores() {
 }
 
 ParallelRows::ParallelRows(const BatchLookup& lookup, const RowSettings& settings, unsigned threads)
-    : lookup_(lookup), settings_(settings), slots_(kBlocksPerThread * std::max(threads, 1u) + 1) {
-  for (unsigned i = 0; i < std::max(threads, 1u); ++i) {
+    : lookup_(lookup), settings_(settings), slots_(std::max(threads, 1u)) {
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
     answerers_.push_back(std::make_unique<RowAnswerer>(lookup_, settings_));
   }
-}
-
-ParallelRows::~ParallelRows() { stop(); }
-
-void ParallelRows::stop() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  work_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
-  threads_.clear();
 }
 
 void ParallelRows::answer(RowAnswerer& answerer, Slot& slot) const {
@@ -100,115 +106,80 @@ void ParallelRows::answer(RowAnswerer& answerer, Slot& slot) const {
   answerer.log_row_ends(nullptr);
 }
 
-void ParallelRows::answer_on_threads() {
-  for (const std::unique_ptr<RowAnswerer>& answerer : answerers_) {
-    threads_.emplace_back([this, &answerer = *answerer] {
-      std::unique_lock lock(mutex_);
-      for (;;) {
-        work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
-        Slot& slot = *queue_.front();
-        queue_.pop_front();
-        lock.unlock();
-        answer(answerer, slot);
-        lock.lock();
-        slot.state = Slot::State::kDone;
-        done_.notify_all();
-      }
-    });
+bool ParallelRows::take_block(Slot& slot, RowAnswerer& main, std::size_t& number, bool& answered) {
+  if (!watch_for([&] { return input_mutex_.try_lock(); })) input_mutex_.lock();
+  const std::lock_guard input(input_mutex_, std::adopt_lock);
+  if (input_ended_ || writer_stopped_.load()) return false;
+  bool got = false;
+  try {
+    got = blocks_->next(slot.block);
+  } catch (...) {
+    // The rows read before the failure are answered and written first.
+    read_failure_ = std::current_exception();
+    got = !slot.block.empty();
   }
+  input_ended_ = !got || read_failure_;
+  if (!got) return false;
+  number = cut_++;
+  slot.resume = main.resume_point();
+  answered = settings_.encoding && !slot.resume.encoding && !all_ascii(slot.block);
+  // These rows may decide the encoding; main's is that of all before.
+  if (answered) answer(main, slot);
+  return true;
 }
 
-void ParallelRows::dispatch(Slot& slot, RowAnswerer& main) {
-  slot.resume = main.resume_point();
-  if (settings_.encoding && !slot.resume.encoding && !all_ascii(slot.block)) {
-    // These rows may decide the encoding; main's is that of all before.
-    answer(main, slot);
-    {
-      const std::lock_guard lock(mutex_);
-      slot.state = Slot::State::kDone;
-      ++cut_;
+bool ParallelRows::write_block(Slot& slot, std::size_t number, BlockOutput& out, BlockOutput& diagnostics) {
+  const auto my_turn = [&] { return written_.load() == number || writer_stopped_.load(); };
+  if (!watch_for(my_turn)) {
+    std::unique_lock lock(output_mutex_);
+    written_one_.wait(lock, my_turn);
+  }
+  if (writer_stopped_.load()) return false;
+  bool writing = true;
+  if (slot.failure) {
+    answer_failure_ = slot.failure;
+    writing = false;
+  } else {
+    try {
+      writing = write_rows(slot.out, slot.diagnostics, slot.row_ends, out, diagnostics);
+    } catch (...) {
+      // Out of memory, say: the run's thread says it, as it would its own.
+      answer_failure_ = std::current_exception();
+      writing = false;
     }
-    done_.notify_all();
-    return;
   }
   {
-    const std::lock_guard lock(mutex_);
-    slot.state = Slot::State::kQueued;
-    queue_.push_back(&slot);
-    ++cut_;
+    const std::lock_guard lock(output_mutex_);
+    writer_stopped_.store(!writing);
+    written_.store(number + 1);
   }
-  work_.notify_one();
+  written_one_.notify_all();
+  return writing;
 }
 
-void ParallelRows::write_in_order(BlockOutput& out, BlockOutput& diagnostics) {
-  for (std::size_t next = 0;; ++next) {
-    Slot& slot = slots_[next % slots_.size()];
-    {
-      std::unique_lock lock(mutex_);
-      done_.wait(lock, [&] { return (next < cut_ && slot.state == Slot::State::kDone) || (input_ended_ && next == cut_); });
-      if (next == cut_) return;
-    }
-    bool writing = true;
-    if (slot.failure) {
-      answer_failure_ = slot.failure;
-      writing = false;
-    } else {
-      try {
-        writing = write_rows(slot.out, slot.diagnostics, slot.row_ends, out, diagnostics);
-      } catch (...) {
-        // Out of memory, say: the run's thread says it, as it would its own.
-        answer_failure_ = std::current_exception();
-        writing = false;
-      }
-    }
-    {
-      const std::lock_guard lock(mutex_);
-      slot.state = Slot::State::kFree;
-      written_ = next + 1;
-      writer_stopped_ = !writing;
-    }
-    free_.notify_one();
-    if (!writing) return;
+void ParallelRows::work(RowAnswerer& answerer, Slot& slot, RowAnswerer& main, BlockOutput& out,
+                        BlockOutput& diagnostics) {
+  for (;;) {
+    std::size_t number = 0;
+    bool answered = false;
+    if (!take_block(slot, main, number, answered)) return;
+    if (!answered) answer(answerer, slot);
+    if (!write_block(slot, number, out, diagnostics)) return;
   }
 }
 
 bool ParallelRows::run(RowBlocks& blocks, RowAnswerer& main, BlockOutput& out, BlockOutput& diagnostics) {
   blocks_ = &blocks;
-  answer_on_threads();
-  // Output goes out on a thread of its own, so that answered rows are
-  // written while this one waits for input that may wait for them.
-  std::thread writer([&] { write_in_order(out, diagnostics); });
-  std::exception_ptr read_failure;
-  for (;;) {
-    {
-      std::unique_lock lock(mutex_);
-      free_.wait(lock, [&] { return writer_stopped_ || cut_ - written_ < slots_.size(); });
-      if (writer_stopped_) break;
-    }
-    Slot& slot = slots_[cut_ % slots_.size()];
-    bool got = false;
-    try {
-      got = blocks.next(slot.block);
-    } catch (...) {
-      // The rows read before the failure are answered and written first.
-      read_failure = std::current_exception();
-      got = !slot.block.empty();
-    }
-    if (got) dispatch(slot, main);
-    if (!got || read_failure) break;
-  }
   {
-    const std::lock_guard lock(mutex_);
-    input_ended_ = true;
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      threads.emplace_back([&, i] { work(*answerers_[i], slots_[i], main, out, diagnostics); });
+    }
   }
-  done_.notify_all();
-  writer.join();
-  stop();
   if (answer_failure_) std::rethrow_exception(answer_failure_);
   if (writer_stopped_) return false;
   for (const std::unique_ptr<RowAnswerer>& answerer : answerers_) main.take_in(*answerer);
-  if (read_failure) std::rethrow_exception(read_failure);
+  if (read_failure_) std::rethrow_exception(read_failure_);
   return true;
 }
 

@@ -1,29 +1,33 @@
-// A run's rows answered on several threads. The run's own thread reads the
-// input and cuts it into blocks of whole rows (row_blocks.h); N answering
-// threads answer the blocks, each with an answerer of its own resumed where
-// its block starts; a writing thread writes their output and messages in
-// input order, at the rows where answering row by row would have written
-// them, so that rows answered go out while the run's thread waits for more
-// input (which a program feeding pevro-lookup may hold back until it has
-// them). So the bytes out, the messages with their line and row numbers,
-// the counts, and what a reader that goes away (`| head -1`) sees are
-// those of one thread.
+// A run's rows answered on several threads. Each of N threads takes its
+// turn at the input, cutting one block of whole rows from it (row_blocks.h);
+// answers the block with an answerer of its own resumed where the block
+// starts; and takes its turn at the output, writing the block's output and
+// messages in input order, at the rows where answering row by row would
+// have written them. A block is read, answered and written on one thread,
+// so its bytes stay in that core's cache: handing blocks from a reading
+// thread to answering threads and on to a writing thread cost more in
+// moving them between cores than the answering saved. While one thread
+// waits for input (which a program feeding pevro-lookup may hold back until
+// it has answers), the others answer and write the rows read before. So the
+// bytes out, the messages with their line and row numbers, the counts, and
+// what a reader that goes away (`| head -1`) sees are those of one thread.
 //
-// Memory is bounded whatever the input: at most 2N + 1 blocks are in
-// flight, each BlockSize large (or one row of up to the row limit), with
-// their answers.
+// Memory is bounded whatever the input: at most N blocks are held at once,
+// each BlockSize large (or one row of up to the row limit), with their
+// answers.
 //
 // The rows a block's answer depends on beyond the block itself: a table's
 // width and header, read before the blocks by the run's own answerer, and
 // the encoding. Where the rows so far were ASCII and the encoding is not
 // yet decided, a block that is not all ASCII may decide it, and the run's
-// own answerer, whose encoding is that of every row before, answers it on
-// the run's thread; blocks are handed out with the encoding decided so far.
+// own answerer, whose encoding is that of every row before, answers it
+// during the turn at the input; blocks are cut with the encoding decided
+// so far.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -47,7 +51,6 @@ class ParallelRows {
   // `threads` answering threads (at least 1), each with an answerer made
   // with `settings`.
   ParallelRows(const BatchLookup& lookup, const RowSettings& settings, unsigned threads);
-  ~ParallelRows();
   ParallelRows(const ParallelRows&) = delete;
   ParallelRows& operator=(const ParallelRows&) = delete;
 
@@ -65,46 +68,48 @@ class ParallelRows {
                  BlockOutput& diagnostics);
 
  private:
+  // A thread's block, from its turn at the input to its turn at the output.
   struct Slot {
-    enum class State { kFree, kQueued, kDone };
     RowBlock block;
     RowAnswerer::Resume resume;
     std::string out;
     std::string diagnostics;
     std::vector<RowAnswerer::RowEnd> row_ends;
     std::exception_ptr failure;
-    State state = State::kFree;  // guarded by mutex_
   };
 
-  void answer_on_threads();
-  void answer(RowAnswerer& answerer, Slot& slot) const;
-  // Hands the block in the next slot out, or answers it here.
-  void dispatch(Slot& slot, RowAnswerer& main);
-  // The writing thread: each block's rows once answered, in input order,
-  // until the input has ended and every block is written, or the output
+  // One thread's round of turns until the input has ended, or the output
   // stopped taking rows.
-  void write_in_order(BlockOutput& out, BlockOutput& diagnostics);
-  void stop();
+  void work(RowAnswerer& answerer, Slot& slot, RowAnswerer& main, BlockOutput& out, BlockOutput& diagnostics);
+  // The turn at the input: cuts the next block into `slot`, answering it
+  // with `main` when it may decide the encoding. False when there is none.
+  bool take_block(Slot& slot, RowAnswerer& main, std::size_t& number, bool& answered);
+  void answer(RowAnswerer& answerer, Slot& slot) const;
+  // The turn at the output, once block `number - 1` is written. False when
+  // the output stopped taking rows (or it is not this thread's to take).
+  bool write_block(Slot& slot, std::size_t number, BlockOutput& out, BlockOutput& diagnostics);
 
   const BatchLookup& lookup_;
   RowSettings settings_;
   RowBlocks* blocks_ = nullptr;
   std::vector<Slot> slots_;
-  std::size_t cut_ = 0;             // blocks cut so far; guarded by mutex_
-  std::size_t written_ = 0;         // blocks written so far; guarded by mutex_
-  bool input_ended_ = false;        // no block will be cut; guarded by mutex_
-  bool writer_stopped_ = false;     // the output took no more; guarded by mutex_
-  // What failed in answering or writing; set by the writing thread, read
-  // once it has ended.
-  std::exception_ptr answer_failure_;
   std::vector<std::unique_ptr<RowAnswerer>> answerers_;
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable work_;
-  std::condition_variable done_;  // a block answered or cut, or the input ended
-  std::condition_variable free_;  // a block written
-  std::deque<Slot*> queue_;  // guarded by mutex_
-  bool stopping_ = false;    // guarded by mutex_
+
+  // The turn at the input.
+  std::mutex input_mutex_;
+  std::size_t cut_ = 0;           // blocks cut so far; guarded by input_mutex_
+  bool input_ended_ = false;      // no block will be cut; guarded by input_mutex_
+  std::exception_ptr read_failure_;  // guarded by input_mutex_
+
+  // The turn at the output: a thread that finds it is not its turn yet
+  // sleeps on `written_one_`; the two are changed with output_mutex_ held.
+  std::mutex output_mutex_;
+  std::condition_variable written_one_;
+  std::atomic<std::size_t> written_ = 0;     // blocks written so far
+  std::atomic<bool> writer_stopped_ = false;  // the output took no more
+  // What failed in answering or writing; set in a turn at the output, read
+  // once every thread has ended.
+  std::exception_ptr answer_failure_;
 };
 
 }  // namespace pevro::cli

@@ -50,7 +50,7 @@ struct RowBlock {
 // is at most a few hundred bytes more than its input), but never less
 // than one row.
 struct BlockSize {
-  std::size_t bytes = 256 << 10;  // at least 1
+  std::size_t bytes = 128 << 10;  // at least 1
   constexpr std::size_t rows() const { return bytes / 16 > 0 ? bytes / 16 : 1; }
 };
 

@@ -1,7 +1,8 @@
 // Bytes eight at a time: data files and batches are mostly short numbers and
 // short fields, and looking at them byte by byte, with a branch per byte, is
 // most of what reading them costs. Every word trick of the core and the
-// command line lives here.
+// command line lives here (and the one 16-byte one, where counting line
+// ends decides how fast --threads can cut its blocks).
 #pragma once
 
 #include <bit>
@@ -10,6 +11,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pevro::byte_words {
 
@@ -122,6 +127,26 @@ inline std::size_t after_nth(std::string_view s, char c, std::size_t n, std::siz
   if (n == 0) return 0;
   const char* p = s.data();
   const char* const end = p + s.size();
+#if defined(__SSE2__)
+  // Sixty-four bytes a step: four compares (each hit a byte of -1) summed
+  // bytewise, then across by a sum of absolute differences, all of which
+  // baseline x86-64 has; the step that would reach the nth is counted again
+  // below, a word at a time.
+  const __m128i target = _mm_set1_epi8(c);
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - p >= 64; p += 64) {
+    const auto hits_in = [&](int at) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), target);
+    };
+    const __m128i bytes =
+        _mm_sub_epi8(zero, _mm_add_epi8(_mm_add_epi8(hits_in(0), hits_in(16)), _mm_add_epi8(hits_in(32), hits_in(48))));
+    const __m128i halves = _mm_sad_epu8(bytes, zero);
+    const auto hits =
+        static_cast<std::size_t>(_mm_cvtsi128_si64(halves) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+    if (seen + hits >= n) break;
+    seen += hits;
+  }
+#endif
   for (; end - p >= 8; p += 8) {
     // One high bit per hit: shifted to the low bits and summed by a multiply,
     // which the baseline x86-64 has where it has no popcount instruction.
