@@ -5,7 +5,9 @@
 # file plus `cat` of a file the output's size to a file), one thread, every
 # core (--threads at its default), and the README's GNU parallel pipeline
 # (and its faster one-machine form, --pipepart); then --threads 1 against
-# --threads 2 with the output sent to /dev/null, a 1,000,000-row CSV table
+# --threads 2 with the output sent to /dev/null (and, beside them, two
+# one-thread runs at once, each on half the numbers: the most two cores of
+# this machine give, with nothing shared), a 1,000,000-row CSV table
 # with a header on one thread and on every core, and peak memory. Prints
 # each time, its ratio to the floor and the goals beside them, with the
 # load average the run met.
@@ -48,6 +50,8 @@ awk 'BEGIN { srand(7); for (i = 0; i < 10000000; i++) printf "1%d%09d\n", 3 + in
   > numbers.txt
 awk 'BEGIN { srand(8); print "id,phone,note";
   for (i = 0; i < 1000000; i++) printf "%d,1%d%09d,x\n", i, 3 + int(rand() * 7), int(rand() * 1e9) }' > table.csv
+head -n 5000000 numbers.txt > first_half.txt
+tail -n +5000001 numbers.txt > second_half.txt
 "$lookup" --data "$data" --threads 1 < numbers.txt > output_sized
 "$lookup" --data "$data" --threads 1 --csv --header --column 2 < table.csv > table_output_sized
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $cores cores"
@@ -61,6 +65,7 @@ hyperfine --warmup 1 --runs "$runs" --export-json times.json \
   -n parallel_pipepart "parallel --pipepart -a numbers.txt --keep-order --block 10M $L --threads 1 > out.tsv" \
   -n null_1 "$L --threads 1 < numbers.txt > /dev/null" \
   -n null_2 "$L --threads 2 < numbers.txt > /dev/null" \
+  -n null_halves "$L --threads 1 < first_half.txt > /dev/null & $L --threads 1 < second_half.txt > /dev/null; wait" \
   -n csv_floor "cat table.csv > in.copy; cat table_output_sized > out.copy" \
   -n csv_one_thread "$L --threads 1 --csv --header --column 2 < table.csv > out.csv" \
   -n csv_all_cores "$L --csv --header --column 2 < table.csv > out.csv"
@@ -85,8 +90,11 @@ for label, name, goal in rows:
     verdict = "" if goal is None else f"at most {goal}x the floor: " + ("met" if ratio <= goal else "NOT MET")
     print(f"  {label:42} {ms(name):6.0f} ms {ratio:6.2f}x {cpu(name):6.0f} ms {1e6 * ms(name) / 1e7:7.1f}  {verdict}")
 speedup = ms("null_1") / ms("null_2")
+ceiling = ms("null_1") / ms("null_halves")
 print(f"\nOutput to /dev/null: --threads 1 {ms('null_1'):.0f} ms, --threads 2 {ms('null_2'):.0f} ms: "
       f"{speedup:.2f}x (goal at least 1.6x: {'met' if speedup >= 1.6 else 'NOT MET'})")
+print(f"  two one-thread runs at once, each on half: {ms('null_halves'):.0f} ms, {ceiling:.2f}x over one thread "
+      f"(the most two cores give here); --threads 2 reaches {100 * speedup / ceiling:.0f}% of it")
 print("\n1,000,000-row CSV with a header (--csv --header --column 2) to a file:")
 for label, name in [("I/O floor", "csv_floor"), ("--threads 1", "csv_one_thread"),
                     (f"{cores} threads", "csv_all_cores")]:

@@ -6,7 +6,9 @@
 // have written them. A block is read, answered and written on one thread,
 // so its bytes stay in that core's cache: handing blocks from a reading
 // thread to answering threads and on to a writing thread cost more in
-// moving them between cores than the answering saved. While one thread
+// moving them between cores than the answering saved (and so did letting
+// whichever thread finishes the block due write it, which spares a thread
+// the wait for its turn but has it read another core's answers). While one thread
 // waits for input (which a program feeding pevro-lookup may hold back until
 // it has answers), the others answer and write the rows read before. So the
 // bytes out, the messages with their line and row numbers, the counts, and
