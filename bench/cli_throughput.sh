@@ -15,7 +15,7 @@
 # Needs a built build/bin/pevro-lookup and build/data/pevro.dat (or set
 # PEVRO_BUILD to another build folder) and the packages ./test.sh installs
 # (hyperfine, time, python3, parallel). RUNS sets hyperfine's runs per
-# command (5).
+# command (5); NULL_ROUNDS the rounds of the /dev/null runs (11).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${PEVRO_BUILD:-build}
@@ -63,19 +63,41 @@ hyperfine --warmup 1 --runs "$runs" --export-json times.json \
   -n all_cores "$L < numbers.txt > out.tsv" \
   -n parallel_pipe "parallel --pipe --keep-order --block 10M $L --threads 1 < numbers.txt > out.tsv" \
   -n parallel_pipepart "parallel --pipepart -a numbers.txt --keep-order --block 10M $L --threads 1 > out.tsv" \
-  -n null_1 "$L --threads 1 < numbers.txt > /dev/null" \
-  -n null_2 "$L --threads 2 < numbers.txt > /dev/null" \
-  -n null_halves "$L --threads 1 < first_half.txt > /dev/null & $L --threads 1 < second_half.txt > /dev/null; wait" \
   -n csv_floor "cat table.csv > in.copy; cat table_output_sized > out.copy" \
   -n csv_one_thread "$L --threads 1 --csv --header --column 2 < table.csv > out.csv" \
   -n csv_all_cores "$L --csv --header --column 2 < table.csv > out.csv"
+
+# The speed-up of threads, taken in rounds: each round runs one thread, two
+# threads and the two halves at once back to back, so that the three meet
+# the same machine (the host of a virtual machine can slow it by a third
+# for a minute), and each is given by its median.
+null_rounds=${NULL_ROUNDS:-11}
+for ((round = 0; round < null_rounds; round++)); do
+  for name in null_1 null_2 null_halves; do
+    start=$(date +%s%N)
+    case $name in
+      null_1) "$lookup" --data "$data" --threads 1 < numbers.txt > /dev/null ;;
+      null_2) "$lookup" --data "$data" --threads 2 < numbers.txt > /dev/null ;;
+      null_halves)
+        "$lookup" --data "$data" --threads 1 < first_half.txt > /dev/null &
+        "$lookup" --data "$data" --threads 1 < second_half.txt > /dev/null
+        wait ;;
+    esac
+    echo "$name $(( ($(date +%s%N) - start) / 1000 ))" >> null_rounds.txt
+  done
+done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo
-python3 - times.json "$cores" <<'PY'
-import json, sys
+python3 - times.json "$cores" null_rounds.txt <<'PY'
+import json, statistics, sys
 t = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 cores = sys.argv[2]
+rounds = {}
+for line in open(sys.argv[3]):
+    name, micros = line.split()
+    rounds.setdefault(name, []).append(int(micros) / 1000)
+def median(name): return statistics.median(rounds[name])
 def ms(name): return 1000 * t[name]["mean"]
 def cpu(name): return 1000 * (t[name]["user"] + t[name]["system"])
 rows = [("I/O floor (cat in + cat out-sized)", "floor", None),
@@ -89,11 +111,11 @@ for label, name, goal in rows:
     ratio = ms(name) / ms("floor")
     verdict = "" if goal is None else f"at most {goal}x the floor: " + ("met" if ratio <= goal else "NOT MET")
     print(f"  {label:42} {ms(name):6.0f} ms {ratio:6.2f}x {cpu(name):6.0f} ms {1e6 * ms(name) / 1e7:7.1f}  {verdict}")
-speedup = ms("null_1") / ms("null_2")
-ceiling = ms("null_1") / ms("null_halves")
-print(f"\nOutput to /dev/null: --threads 1 {ms('null_1'):.0f} ms, --threads 2 {ms('null_2'):.0f} ms: "
-      f"{speedup:.2f}x (goal at least 1.6x: {'met' if speedup >= 1.6 else 'NOT MET'})")
-print(f"  two one-thread runs at once, each on half: {ms('null_halves'):.0f} ms, {ceiling:.2f}x over one thread "
+speedup = median("null_1") / median("null_2")
+ceiling = median("null_1") / median("null_halves")
+print(f"\nOutput to /dev/null, medians of {len(rounds['null_1'])} rounds: --threads 1 {median('null_1'):.0f} ms, "
+      f"--threads 2 {median('null_2'):.0f} ms: {speedup:.2f}x (goal at least 1.6x: {'met' if speedup >= 1.6 else 'NOT MET'})")
+print(f"  two one-thread runs at once, each on half: {median('null_halves'):.0f} ms, {ceiling:.2f}x over one thread "
       f"(the most two cores give here); --threads 2 reaches {100 * speedup / ceiling:.0f}% of it")
 print("\n1,000,000-row CSV with a header (--csv --header --column 2) to a file:")
 for label, name in [("I/O floor", "csv_floor"), ("--threads 1", "csv_one_thread"),

@@ -3,34 +3,11 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "byte_words.h"
 
 namespace pevro::cli {
 namespace {
-
-// A turn passes from core to core with every block, and a thread that went
-// to sleep waiting for it can take tens of microseconds to wake (longer on
-// a virtual machine, where an idle core is given back), a good part of a
-// block's time. So a thread waiting for its turn watches for it a short
-// while before it sleeps (on the build machine, two threads took 200 ms
-// where sleeping at once took 209 ms).
-constexpr std::chrono::microseconds kWatchFor{200};
-
-template <typename Ready>
-bool watch_for(Ready ready) {
-  const auto until = std::chrono::steady_clock::now() + kWatchFor;
-  for (;;) {
-    for (int i = 0; i < 64; ++i) {
-      if (ready()) return true;
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    }
-    if (std::chrono::steady_clock::now() >= until) return false;
-  }
-}
 
 // Whether a block's rows read alike in every encoding.
 bool all_ascii(const RowBlock& block) {
@@ -107,9 +84,8 @@ void ParallelRows::answer(RowAnswerer& answerer, Slot& slot) const {
 }
 
 bool ParallelRows::take_block(Slot& slot, RowAnswerer& main, std::size_t& number, bool& answered) {
-  if (!watch_for([&] { return input_mutex_.try_lock(); })) input_mutex_.lock();
-  const std::lock_guard input(input_mutex_, std::adopt_lock);
-  if (input_ended_ || writer_stopped_.load()) return false;
+  const std::lock_guard input(input_mutex_);
+  if (input_ended_ || writer_stopped_) return false;
   bool got = false;
   try {
     got = blocks_->next(slot.block);
@@ -129,12 +105,11 @@ bool ParallelRows::take_block(Slot& slot, RowAnswerer& main, std::size_t& number
 }
 
 bool ParallelRows::write_block(Slot& slot, std::size_t number, BlockOutput& out, BlockOutput& diagnostics) {
-  const auto my_turn = [&] { return written_.load() == number || writer_stopped_.load(); };
-  if (!watch_for(my_turn)) {
+  {
     std::unique_lock lock(output_mutex_);
-    written_one_.wait(lock, my_turn);
+    written_one_.wait(lock, [&] { return written_ == number || writer_stopped_; });
+    if (writer_stopped_) return false;
   }
-  if (writer_stopped_.load()) return false;
   bool writing = true;
   if (slot.failure) {
     answer_failure_ = slot.failure;
@@ -150,8 +125,8 @@ bool ParallelRows::write_block(Slot& slot, std::size_t number, BlockOutput& out,
   }
   {
     const std::lock_guard lock(output_mutex_);
-    writer_stopped_.store(!writing);
-    written_.store(number + 1);
+    writer_stopped_ = !writing;
+    written_ = number + 1;
   }
   written_one_.notify_all();
   return writing;

@@ -103,12 +103,13 @@ class ParallelRows {
   bool input_ended_ = false;      // no block will be cut; guarded by input_mutex_
   std::exception_ptr read_failure_;  // guarded by input_mutex_
 
-  // The turn at the output: a thread that finds it is not its turn yet
-  // sleeps on `written_one_`; the two are changed with output_mutex_ held.
+  // The turn at the output.
   std::mutex output_mutex_;
   std::condition_variable written_one_;
-  std::atomic<std::size_t> written_ = 0;     // blocks written so far
-  std::atomic<bool> writer_stopped_ = false;  // the output took no more
+  std::size_t written_ = 0;  // blocks written so far; guarded by output_mutex_
+  // The output took no more; changed with output_mutex_ held, and read
+  // without it at the turn at the input.
+  std::atomic<bool> writer_stopped_ = false;
   // What failed in answering or writing; set in a turn at the output, read
   // once every thread has ended.
   std::exception_ptr answer_failure_;
