@@ -1,6 +1,6 @@
-// Inputs for timing merge and diff, made from nothing but the default set
-// and a seed: a phone.dat that places more prefixes than the default set,
-// as a user's newer file would, and pairs of data files a monthly update
+// Inputs for timing merge and diff, made from the default set and a random
+// seed alone: a phone.dat that knows more prefixes than the default set, as
+// a user's newer file would, and pairs of data files a monthly update
 // apart.
 #pragma once
 

@@ -131,12 +131,6 @@ class Run {
   // with a usage error (status_ set).
   bool answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter);
   bool answer_table(RowAnswerer& answerer, BatchInput& input, char delimiter);
-  // The rest of the rows on several threads (--threads), after those
-  // `answerer` answered.
-  bool answer_on_threads(RowBlocks& blocks, RowAnswerer& answerer) {
-    ParallelRows rows(*lookup_, settings_, threads_);
-    return rows.run(blocks, answerer, *out_, diagnostics_);
-  }
   // Writes out what is due after a row.
   bool row_done(const RowAnswerer& answerer) {
     const bool too_long = answerer.counts().too_long_rows != too_long_said_;
@@ -308,7 +302,8 @@ bool Run::answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter) 
   LineInput lines_in(input->source());
   if (threads_ > 1) {
     LineBlocks blocks(lines_in, block_size_);
-    return answer_on_threads(blocks, answerer);
+    ParallelRows rows(*lookup_, settings_, threads_);
+    return rows.run(blocks, answerer, *out_, diagnostics_);
   }
   std::string_view lines, line;
   std::size_t line_number = 0;
