@@ -20,7 +20,7 @@ namespace Ui {
 class TForm1;
 }
 
-class TForm1 : public vcl::TForm, public pevro::WindowServices {
+class TForm1 : public vcl::TForm, public pevro::QueryServices {
   Q_OBJECT
 
  public:
@@ -50,7 +50,7 @@ class TForm1 : public vcl::TForm, public pevro::WindowServices {
   void Button1Click(QObject* Sender);
   void Edit1KeyDown(QObject* Sender, vcl::Word& Key, vcl::TShiftState Shift);
 
-  // pevro::WindowServices
+  // pevro::QueryServices
   std::string input_text() override;
   void select_and_focus_input() override;
   void show_message(std::string_view text, std::string_view caption) override;

@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "batch_lookup.h"
+#include "indexed_lookup.h"
 #include "bench_data.h"
 #include "byte_stream.h"
 #include "csv_reader.h"
@@ -43,7 +43,7 @@ const std::vector<std::int64_t> kRecordCounts = {10'000, 100'000, 500'000};
 // The scan and its floor get more sizes, so the plot shows how cost grows.
 const std::vector<std::int64_t> kScanRecordCounts = {10'000, 50'000, 100'000, 250'000, 500'000};
 
-class SilentWindow final : public WindowServices {
+class SilentWindow final : public QueryServices {
  public:
   explicit SilentWindow(std::string input) : input_(std::move(input)) {}
   std::string input_text() override { return input_; }
@@ -130,7 +130,7 @@ constexpr std::size_t kOutputBlock = 1 << 20;
 struct BatchSetup {
   explicit BatchSetup(const BenchFile& file) : files(file.folder), lookup(files) {}
   PosixDataFileSystem files;
-  BatchLookup lookup;
+  IndexedLookup lookup;
 };
 
 const BatchSetup& batch_setup() {

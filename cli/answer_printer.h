@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch_lookup.h"
+#include "indexed_lookup.h"
 #include "first_match_index.h"
 #include "output_format.h"
 #include "printed_row.h"
@@ -28,7 +28,7 @@ class AnswerPrinter {
   // data says nothing, as the run says that once.
   void print(const PrintedRow& row, std::string& out, std::string& diagnostics);
   // The same for a query of the line formats given by itself.
-  void print(std::string_view input, const BatchAnswer& answer, std::string& out, std::string& diagnostics) {
+  void print(std::string_view input, const IndexedAnswer& answer, std::string& out, std::string& diagnostics) {
     PrintedRow row;
     row.input = input;
     row.answer = answer;
@@ -40,7 +40,7 @@ class AnswerPrinter {
   // digits; for a table the row's fields as they stand, as many as the
   // header's), answered found or not found. Returns false, printing
   // nothing, for any other answer, which print() then takes.
-  bool print_plain_row(std::string_view echo, const BatchAnswer& answer, std::string& out) const {
+  bool print_plain_row(std::string_view echo, const IndexedAnswer& answer, std::string& out) const {
     if (answer.failed() || (answer.outcome != QueryOutcome::kFound && answer.outcome != QueryOutcome::kNotFound)) {
       return false;
     }

@@ -1,6 +1,6 @@
 // The input a run reads its rows from: standard input or -i FILE. In the
 // modes that decode text, its opening megabyte decides its encoding before
-// the first row is read (lookup/input_sniff.h): UTF-16 is turned into
+// the first row is read (textkit/input_sniff.h): UTF-16 is turned into
 // UTF-8 on the way, a byte order mark is dropped, and a workbook is
 // refused with the way to CSV.
 #pragma once

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "batch_input.h"
-#include "batch_lookup.h"
+#include "indexed_lookup.h"
 #include "block_output.h"
 #include "csv_reader.h"
 #include "data_notes.h"
@@ -148,7 +148,7 @@ class Run {
   std::unique_ptr<BlockOutput> out_;
   int status_ = kExitAllAnswered;
   std::uint64_t too_long_said_ = 0;
-  const BatchLookup* lookup_ = nullptr;
+  const IndexedLookup* lookup_ = nullptr;
   RowSettings settings_;
   unsigned threads_ = 1;
   BlockSize block_size_;
@@ -208,7 +208,7 @@ int Run::operator()() {
 
   // The data file, read once; what is wrong with it is said once.
   SearchingDataFileSystem files(data_search_places(options_.data_file));
-  const BatchLookup lookup(files);
+  const IndexedLookup lookup(files);
   note_data_file(files, lookup, diagnostics_.buffer());
   if (input) diagnostics_.buffer() += input->notes_before();
 

@@ -11,7 +11,7 @@ namespace pevro::cli {
 class BlockSink {
  public:
   virtual ~BlockSink() = default;
-  // Writes all of `block`. Throws OutputFailure (lookup/output_file.h); a
+  // Writes all of `block`. Throws OutputFailure (textkit/output_file.h); a
   // reader that went away is one with errno EPIPE.
   virtual void write_block(std::string_view block) = 0;
 };

@@ -46,7 +46,7 @@ bool looks_like_phone_dat(const std::string& path) {
 
 }  // namespace
 
-void note_data_file(const SearchingDataFileSystem& files, const BatchLookup& lookup, std::string& diagnostics) {
+void note_data_file(const SearchingDataFileSystem& files, const IndexedLookup& lookup, std::string& diagnostics) {
   if (!files.found()) {
     diagnostics += "pevro-lookup: no data file; looked for:\n";
     for (const std::string& place : files.places_tried()) diagnostics += "  " + place + "\n";
@@ -75,7 +75,7 @@ void note_data_file(const SearchingDataFileSystem& files, const BatchLookup& loo
   }
 }
 
-bool run_has_no_data(const SearchingDataFileSystem& files, const BatchLookup& lookup) {
+bool run_has_no_data(const SearchingDataFileSystem& files, const IndexedLookup& lookup) {
   if (!files.found() || files.open_failure()) return true;
   return lookup.index().tail_failure() && lookup.index().record_count() == 0;
 }

@@ -7,16 +7,16 @@
 
 #include <string>
 
-#include "batch_lookup.h"
+#include "indexed_lookup.h"
 #include "data_search.h"
 
 namespace pevro::cli {
 
 // Appends the lines for standard error.
-void note_data_file(const SearchingDataFileSystem& files, const BatchLookup& lookup, std::string& diagnostics);
+void note_data_file(const SearchingDataFileSystem& files, const IndexedLookup& lookup, std::string& diagnostics);
 
 // Whether the run has no data at all: no data file, one that cannot be
 // opened, or one that fails at its first record.
-bool run_has_no_data(const SearchingDataFileSystem& files, const BatchLookup& lookup);
+bool run_has_no_data(const SearchingDataFileSystem& files, const IndexedLookup& lookup);
 
 }  // namespace pevro::cli

@@ -61,7 +61,7 @@ unsigned usable_cores() {
   return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-ParallelRows::ParallelRows(const BatchLookup& lookup, const RowSettings& settings, unsigned threads)
+ParallelRows::ParallelRows(const IndexedLookup& lookup, const RowSettings& settings, unsigned threads)
     : lookup_(lookup), settings_(settings), slots_(std::max(threads, 1u)) {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     answerers_.push_back(std::make_unique<RowAnswerer>(lookup_, settings_));

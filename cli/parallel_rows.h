@@ -37,7 +37,7 @@
 #include <thread>
 #include <vector>
 
-#include "batch_lookup.h"
+#include "indexed_lookup.h"
 #include "block_output.h"
 #include "csv_reader.h"
 #include "row_answerer.h"
@@ -52,7 +52,7 @@ class ParallelRows {
  public:
   // `threads` answering threads (at least 1), each with an answerer made
   // with `settings`.
-  ParallelRows(const BatchLookup& lookup, const RowSettings& settings, unsigned threads);
+  ParallelRows(const IndexedLookup& lookup, const RowSettings& settings, unsigned threads);
   ParallelRows(const ParallelRows&) = delete;
   ParallelRows& operator=(const ParallelRows&) = delete;
 
@@ -91,7 +91,7 @@ class ParallelRows {
   // the output stopped taking rows (or it is not this thread's to take).
   bool write_block(Slot& slot, std::size_t number, BlockOutput& out, BlockOutput& diagnostics);
 
-  const BatchLookup& lookup_;
+  const IndexedLookup& lookup_;
   RowSettings settings_;
   RowBlocks* blocks_ = nullptr;
   std::vector<Slot> slots_;

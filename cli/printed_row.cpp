@@ -2,7 +2,7 @@
 
 namespace pevro::cli {
 
-RowOutcome row_outcome(const BatchAnswer& answer) {
+RowOutcome row_outcome(const IndexedAnswer& answer) {
   if (answer.failed()) return RowOutcome::kIoError;
   switch (answer.outcome) {
     case QueryOutcome::kFound: return RowOutcome::kFound;

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "batch_lookup.h"
+#include "indexed_lookup.h"
 
 namespace pevro::cli {
 
 // What a row's answer comes to: the window's four outcomes and its I/O failure.
 enum class RowOutcome { kFound, kNotFound, kRejected, kMissingData, kIoError };
-RowOutcome row_outcome(const BatchAnswer& answer);
+RowOutcome row_outcome(const IndexedAnswer& answer);
 // The names of JSON's "outcome" and CSV's outcome column.
 std::string_view outcome_name(RowOutcome outcome);
 
@@ -38,7 +38,7 @@ struct PrintedRow {
   // A table's row: when not empty, the fields exactly as the table writes
   // them, to be copied.
   std::string_view csv_text;
-  BatchAnswer answer;
+  IndexedAnswer answer;
   // For a refused row, the reason when it is not the window's "输入错误";
   // empty otherwise.
   std::string_view refusal;

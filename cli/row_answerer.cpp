@@ -20,7 +20,7 @@ constexpr std::string_view kNoColumnKind = "the row ends before the number's col
 
 }  // namespace
 
-RowAnswerer::RowAnswerer(const BatchLookup& lookup, const RowSettings& settings)
+RowAnswerer::RowAnswerer(const IndexedLookup& lookup, const RowSettings& settings)
     : lookup_(lookup),
       settings_(settings),
       printer_(settings.format, lookup.index(), settings.delimiter),
@@ -42,12 +42,12 @@ void RowAnswerer::take_in(const RowAnswerer& other) {
   any_refused_ = any_refused_ || other.any_refused_;
 }
 
-BatchAnswer RowAnswerer::query(std::string_view text, std::string_view& refusal) const {
+IndexedAnswer RowAnswerer::query(std::string_view text, std::string_view& refusal) const {
   if (!settings_.normalize) return lookup_.answer(text);
   const NormalizedNumber number = normalize_written_number(text);
   if (!number.ok) {
     refusal = number.refusal;
-    return BatchAnswer{};  // rejected
+    return IndexedAnswer{};  // rejected
   }
   return lookup_.answer(number.digits());
 }
@@ -204,7 +204,7 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
       ++line_number;
       bool plain = false;
       if (row.key >= 0) {
-        const BatchAnswer answer = lookup_.answer_key(row.key);
+        const IndexedAnswer answer = lookup_.answer_key(row.key);
         plain = printer_.print_plain_row(row.text, answer, out);
         if (plain) {
           ++record_number_;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "answer_printer.h"
-#include "batch_lookup.h"
+#include "indexed_lookup.h"
 #include "csv_reader.h"
 #include "input_encoding.h"
 #include "input_limits.h"
@@ -46,7 +46,7 @@ struct RowSettings {
 
 class RowAnswerer {
  public:
-  RowAnswerer(const BatchLookup& lookup, const RowSettings& settings);
+  RowAnswerer(const IndexedLookup& lookup, const RowSettings& settings);
 
   // Where a block of rows stands in its input, for answering it apart from
   // the rows before it, by another answerer (on another thread): the
@@ -122,7 +122,7 @@ class RowAnswerer {
   std::optional<InputEncoding> encoding() const { return decoder_.encoding(); }
 
  private:
-  BatchAnswer query(std::string_view text, std::string_view& refusal) const;
+  IndexedAnswer query(std::string_view text, std::string_view& refusal) const;
   // The one-row calls, without logging the row's end: the calls that take
   // many rows use them and log each row once.
   void answer_one_line(std::string_view query, std::size_t line, std::string& out, std::string& diagnostics);
@@ -152,7 +152,7 @@ class RowAnswerer {
   // A table row that is not as wide as the table is named on standard error.
   void note_irregular_row(std::size_t fields, std::string_view location, std::string& diagnostics);
 
-  const BatchLookup& lookup_;
+  const IndexedLookup& lookup_;
   RowSettings settings_;
   AnswerPrinter printer_;
   RowDecoder decoder_;

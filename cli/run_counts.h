@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch_lookup.h"
+#include "indexed_lookup.h"
 
 namespace pevro::cli {
 
@@ -26,7 +26,7 @@ struct RunCounts {
   std::uint64_t long_rows = 0;   // table rows with fields past it
 
   // A found or not found answer; the row printed the short way.
-  void count_answered(const BatchAnswer& answer) {
+  void count_answered(const IndexedAnswer& answer) {
     ++rows;
     if (answer.outcome == QueryOutcome::kFound) {
       ++found_by_region[answer.region];

@@ -36,7 +36,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch_lookup.h"
+#include "indexed_lookup.h"
 #include "block_output.h"
 #include "byte_words.h"
 #include "csv_reader.h"
@@ -68,9 +68,9 @@ class OneFile final : public pevro::DataFileSystem {
 
 // Read once per process: the index is the same for every input, and
 // building it for each one kept the target at a few dozen runs a second.
-const pevro::BatchLookup& lookup() {
+const pevro::IndexedLookup& lookup() {
   static OneFile files;
-  static const pevro::BatchLookup lookup(files);
+  static const pevro::IndexedLookup lookup(files);
   return lookup;
 }
 
@@ -425,7 +425,7 @@ void check_utf16(std::string_view bytes, bool big_endian, std::size_t block) {
 
 // An accepted number reads the same in every form a spreadsheet writes it.
 void check_normalizer(std::string_view text) {
-  const pevro::cli::NormalizedNumber n = pevro::cli::normalize_written_number(text);
+  const pevro::NormalizedNumber n = pevro::normalize_written_number(text);
   if (!n.ok) {
     FUZZ_CHECK(!n.refusal.empty() && n.digits().empty());
     return;
@@ -435,9 +435,9 @@ void check_normalizer(std::string_view text) {
   for (const char c : digits) FUZZ_CHECK(c >= '0' && c <= '9');
   for (const std::string& form : {digits + ".0", digits + ".00", "=\"" + digits + "\"", "'" + digits,
                                   digits.substr(0, 1) + "." + digits.substr(1) + "E+10"}) {
-    FUZZ_CHECK(pevro::cli::normalize_written_number(form).digits() == digits);
+    FUZZ_CHECK(pevro::normalize_written_number(form).digits() == digits);
   }
-  FUZZ_CHECK(!pevro::cli::normalize_written_number(digits.substr(0, 1) + "." + digits.substr(1, 5) + "E+10").ok);
+  FUZZ_CHECK(!pevro::normalize_written_number(digits.substr(0, 1) + "." + digits.substr(1, 5) + "E+10").ok);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch_lookup.h"
+#include "indexed_lookup.h"
 #include "byte_stream.h"
 #include "first_match_index.h"
 #include "io_failure.h"
@@ -120,9 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // seven digits are the key gets the index's answer.
   if (!faults.fail_after && given_key >= 1'000'000 && given_key <= 9'999'999) {
     MemoryFiles files(std::string(file), faults);
-    const pevro::BatchLookup batch(files);
+    const pevro::IndexedLookup batch(files);
     FUZZ_CHECK(files.counts.live == 0);
-    const pevro::BatchAnswer answer = batch.answer(std::to_string(given_key) + "0000");
+    const pevro::IndexedAnswer answer = batch.answer(std::to_string(given_key) + "0000");
     const pevro::FirstMatchIndex::Hit hit = index.find(given_key);
     if (hit.region != pevro::FirstMatchIndex::kNoRegion) {
       FUZZ_CHECK(!answer.failed() && answer.outcome == pevro::QueryOutcome::kFound);

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "answer_printer.h"
-#include "batch_lookup.h"
+#include "indexed_lookup.h"
 #include "byte_stream.h"
 #include "first_match_index.h"
 #include "gbk_text.h"
@@ -269,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const pevro::IoFailure failure = (control & 7) == 4
                                        ? pevro::IoFailure(param % 2 ? 106 : param % 110)
                                        : pevro::IoFailure::from_errno(param);
-  pevro::BatchAnswer answer;
+  pevro::IndexedAnswer answer;
   switch (control & 7) {
     case 0: answer.outcome = pevro::QueryOutcome::kFound; answer.region = 0; break;
     case 1: answer.outcome = pevro::QueryOutcome::kNotFound; break;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "byte_source.h"
+#include "data_file_system.h"
 
 namespace pevro {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "byte_source.h"
+#include "data_file_system.h"
 
 namespace pevro {
 

@@ -38,7 +38,7 @@ bool scan_for_key(ByteStream& stream, std::int32_t key, std::string& region) {
   }
 }
 
-QueryOutcome run_number_query(WindowServices& window, DataFileSystem& files) {
+QueryOutcome run_number_query(QueryServices& window, DataFileSystem& files) {
   window.select_and_focus_input();
   const std::string input = window.input_text();
 

@@ -1,12 +1,12 @@
 // The number query: from the typed text to one of five outcomes, acting on
-// the window only through WindowServices.
+// the window only through QueryServices.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "byte_source.h"
+#include "data_file_system.h"
 #include "byte_words.h"
 
 namespace pevro {
@@ -14,9 +14,9 @@ namespace pevro {
 // What the query needs from the window. Field texts are raw GBK bytes as
 // they stand in the data file ("未知" included, in GBK); message texts are
 // UTF-8.
-class WindowServices {
+class QueryServices {
  public:
-  virtual ~WindowServices() = default;
+  virtual ~QueryServices() = default;
   virtual std::string input_text() = 0;
   virtual void select_and_focus_input() = 0;
   virtual void show_message(std::string_view text, std::string_view caption) = 0;
@@ -64,7 +64,7 @@ inline TypedNumber read_typed_number(std::string_view input) noexcept {
 
 // Runs one query. Throws IoFailure (after closing the file) when the open, a
 // read or the close fails; results already shown stay shown.
-QueryOutcome run_number_query(WindowServices& window, DataFileSystem& files);
+QueryOutcome run_number_query(QueryServices& window, DataFileSystem& files);
 
 // The scan alone: opens nothing, reads `stream`'s records until the first
 // covering one. Returns true and fills `region` on a match; throws IoFailure

@@ -9,7 +9,7 @@
 #include "child_process.h"
 #include "csv_reader.h"
 #include "csv_writer.h"
-#include "batch_lookup.h"
+#include "indexed_lookup.h"
 #include "data_file.h"
 #include "fake_window.h"
 #include "gbk_text.h"
@@ -327,7 +327,7 @@ TEST(CliTest, FindsTheDataFileInSearchOrder) {
 
 // The batch index and the window's scan, on random files and random inputs,
 // through the same printer.
-std::string printed(cli::AnswerPrinter& printer, std::string_view input, const BatchAnswer& answer) {
+std::string printed(cli::AnswerPrinter& printer, std::string_view input, const IndexedAnswer& answer) {
   std::string out, diagnostics;
   printer.print(input, answer, out, diagnostics);
   return out;
@@ -373,7 +373,7 @@ std::string csv_answer(cli::RowAnswerer& answerer, const std::string& csv, std::
 // same lines answered one by one, also when the block is left early each
 // time the output reaches `flush_at` bytes. In CSV the query is in column 2
 // and the one-by-one answers come through the CSV reader.
-void expect_block_answers_as_line_answers(const BatchLookup& batch, cli::Format format,
+void expect_block_answers_as_line_answers(const IndexedLookup& batch, cli::Format format,
                                           const std::vector<std::string>& inputs, std::size_t flush_at,
                                           const std::string& file) {
   const bool csv = format == cli::Format::kCsv;
@@ -502,14 +502,14 @@ TEST(CliTest, BatchAnswersEqualFreshScansOnRandomFiles) {
     TempDir dir;
     dir.write("pevro.dat", file);
     PosixDataFileSystem files(dir.path());
-    const BatchLookup batch(files);
+    const IndexedLookup batch(files);
     cli::AnswerPrinter printer(cli::Format::kJson, batch.index());
     cli::RowAnswerer csv(batch, {.format = cli::Format::kCsv, .normalize = false, .encoding = InputEncoding::kAuto});
     cli::RowAnswerer normalized(batch,
                                 {.format = cli::Format::kCsv, .normalize = true, .encoding = InputEncoding::kAuto});
     for (const std::string& input : inputs) {
       FakeWindow window(input);
-      BatchAnswer expected;
+      IndexedAnswer expected;
       std::optional<IoFailure> failure;
       try {
         expected.outcome = run_number_query(window, files);
@@ -517,7 +517,7 @@ TEST(CliTest, BatchAnswersEqualFreshScansOnRandomFiles) {
         failure = f;
         expected.failure = &*failure;
       }
-      const BatchAnswer got = batch.answer(input);
+      const IndexedAnswer got = batch.answer(input);
       ASSERT_EQ(got.failed(), expected.failed()) << input << "\n" << file;
       if (!got.failed()) {
         ASSERT_EQ(got.outcome, expected.outcome) << input << "\n" << file;

@@ -2,6 +2,7 @@
 // encoding from the opening bytes, and UTF-16 made UTF-8 on the way.
 #include <gtest/gtest.h>
 
+#include "input_encoding.h"
 #include "input_sniff.h"
 #include "peeking_source.h"
 #include "test_files.h"
@@ -107,6 +108,20 @@ TEST(Utf16SourceTest, GivesUtf8AndKeepsWhatIsNoCharacter) {
   EXPECT_TRUE(odd);
   EXPECT_EQ(read_utf16(utf16le(u"ab"), false, 1, &odd), "ab");
   EXPECT_FALSE(odd);
+}
+
+TEST(InputEncodingTest, NamesBothFrontEndsAccept) {
+  struct Case {
+    std::string_view name;
+    std::optional<InputEncoding> encoding;
+  };
+  const Case cases[] = {
+      {"auto", InputEncoding::kAuto},   {"utf-8", InputEncoding::kUtf8},  {"utf8", InputEncoding::kUtf8},
+      {"UTF-8", InputEncoding::kUtf8},  {"gbk", InputEncoding::kGbk},     {"GBK", InputEncoding::kGbk},
+      {"gb18030", InputEncoding::kGbk}, {"GB18030", InputEncoding::kGbk}, {"latin1", std::nullopt},
+      {"", std::nullopt},               {"UTF8", std::nullopt},           {"utf-8 ", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_input_encoding(c.name), c.encoding) << c.name;
 }
 
 }  // namespace

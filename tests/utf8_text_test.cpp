@@ -2,7 +2,6 @@
 // input encodings.
 #include <gtest/gtest.h>
 
-#include "input_encoding.h"
 #include "utf8_text.h"
 
 namespace pevro {
@@ -83,20 +82,6 @@ TEST(Utf8TextTest, SanitizeKeepsValidUtf8AndReplacesTheRest) {
   EXPECT_EQ(utf8_length(""), 0u);
   EXPECT_EQ(utf8_length("北京 abc"), 6u);
   EXPECT_EQ(utf8_length("a\xFF" "b\xE5\x8C"), 5u);
-}
-
-TEST(InputEncodingTest, NamesBothFrontEndsAccept) {
-  struct Case {
-    std::string_view name;
-    std::optional<InputEncoding> encoding;
-  };
-  const Case cases[] = {
-      {"auto", InputEncoding::kAuto},   {"utf-8", InputEncoding::kUtf8},  {"utf8", InputEncoding::kUtf8},
-      {"UTF-8", InputEncoding::kUtf8},  {"gbk", InputEncoding::kGbk},     {"GBK", InputEncoding::kGbk},
-      {"gb18030", InputEncoding::kGbk}, {"GB18030", InputEncoding::kGbk}, {"latin1", std::nullopt},
-      {"", std::nullopt},               {"UTF8", std::nullopt},           {"utf-8 ", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(parse_input_encoding(c.name), c.encoding) << c.name;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 # The toolkit's folders below its command line, one library each, for
 # pevro-data, the tests and the fuzz targets. Their dependencies point one
 # way, down this list:
-#   compare -> import; check, import -> dataset -> datafile -> common -> pevro_lookup
+#   compare -> import; check, import -> dataset -> datafile -> common -> pevro_textkit -> pevro_lookup
 # pevro_data_core is all of them, without libphonenumber (the fuzz build has
 # none): tests and fuzz targets give the data-set code their own place
 # descriptions.

@@ -8,7 +8,7 @@
 
 namespace pevro::testing {
 
-class FakeWindow final : public WindowServices {
+class FakeWindow final : public QueryServices {
  public:
   explicit FakeWindow(std::string input = {}) : input(std::move(input)) {}
 

@@ -21,7 +21,7 @@ void print_message(std::string_view message);
 Result<void> flush_output();
 
 // Flushes and closes standard output on the way out of the program, as GNU
-// tools do (lookup/standard_output.h): a write that failed, now or earlier
+// tools do (textkit/standard_output.h): a write that failed, now or earlier
 // in the run, is a message with its reason and a failing status, except
 // for a reader that went away. Returns the status to exit with.
 int finish_output(int status);

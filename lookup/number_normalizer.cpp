@@ -4,7 +4,7 @@
 
 #include "utf8_text.h"
 
-namespace pevro::cli {
+namespace pevro {
 namespace {
 
 constexpr std::size_t kMobileDigits = 11;
@@ -206,4 +206,4 @@ NormalizedNumber normalize_written_number(std::string_view utf8) {
   return reduce_to_mobile_digits(text);
 }
 
-}  // namespace pevro::cli
+}  // namespace pevro

@@ -1,4 +1,4 @@
-#include "batch_lookup.h"
+#include "indexed_lookup.h"
 
 #include <memory>
 #include <string>
@@ -7,7 +7,7 @@
 
 namespace pevro {
 
-BatchLookup::BatchLookup(DataFileSystem& files) {
+IndexedLookup::IndexedLookup(DataFileSystem& files) {
   const std::optional<std::string> path = files.find_data_file();
   if (!path) return;
   std::unique_ptr<ByteSource> source;
@@ -28,8 +28,8 @@ BatchLookup::BatchLookup(DataFileSystem& files) {
   }
 }
 
-BatchAnswer BatchLookup::unloaded_answer() const {
-  BatchAnswer answer;
+IndexedAnswer IndexedLookup::unloaded_answer() const {
+  IndexedAnswer answer;
   if (state_ == State::kMissing) {
     answer.outcome = QueryOutcome::kDataFileMissing;
   } else {

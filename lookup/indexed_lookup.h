@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "byte_source.h"
+#include "data_file_system.h"
 #include "first_match_index.h"
 #include "io_failure.h"
 #include "number_query.h"
@@ -17,28 +17,28 @@ namespace pevro {
 // One query's answer. Where the window's query would throw, `failure` is set
 // and `outcome` means nothing; otherwise `outcome` is what the window's query
 // returns.
-struct BatchAnswer {
+struct IndexedAnswer {
   QueryOutcome outcome = QueryOutcome::kRejected;
   std::uint32_t region = FirstMatchIndex::kNoRegion;  // the record's region, for kFound
-  const IoFailure* failure = nullptr;                 // owned by the BatchLookup
+  const IoFailure* failure = nullptr;                 // owned by the IndexedLookup
 
   bool failed() const { return failure != nullptr; }
 };
 
 // A missing file or a failed open is remembered and answered per query,
 // after the input check, as the window would.
-class BatchLookup {
+class IndexedLookup {
  public:
-  explicit BatchLookup(DataFileSystem& files);
-  BatchAnswer answer(std::string_view input) const {
+  explicit IndexedLookup(DataFileSystem& files);
+  IndexedAnswer answer(std::string_view input) const {
     const TypedNumber number = read_typed_number(input);
-    return number.accepted ? answer_key(number.key) : BatchAnswer{};
+    return number.accepted ? answer_key(number.key) : IndexedAnswer{};
   }
   // The answer for a typed number that read_typed_number accepted with `key`.
-  BatchAnswer answer_key(std::int32_t key) const {
+  IndexedAnswer answer_key(std::int32_t key) const {
     if (state_ != State::kLoaded) return unloaded_answer();
     const FirstMatchIndex::Hit hit = index_.find(key);
-    BatchAnswer answer;
+    IndexedAnswer answer;
     if (hit.region != FirstMatchIndex::kNoRegion) {
       answer.outcome = QueryOutcome::kFound;
       answer.region = hit.region;
@@ -55,7 +55,7 @@ class BatchLookup {
 
  private:
   enum class State { kLoaded, kMissing, kOpenFailed };
-  BatchAnswer unloaded_answer() const;
+  IndexedAnswer unloaded_answer() const;
 
   State state_ = State::kMissing;
   std::optional<IoFailure> open_failure_;

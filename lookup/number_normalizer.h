@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-namespace pevro::cli {
+namespace pevro {
 
 struct NormalizedNumber {
   // Empty unless the text was a mobile number.
@@ -39,4 +39,4 @@ struct NormalizedNumber {
 // What is left must be eleven digits starting with 1.
 NormalizedNumber normalize_written_number(std::string_view utf8);
 
-}  // namespace pevro::cli
+}  // namespace pevro
