@@ -1,29 +1,24 @@
 // The input a run reads its rows from: standard input or -i FILE. In the
-// modes that decode text, its opening megabyte decides its encoding before
-// the first row is read (textkit/input_sniff.h): UTF-16 is turned into
-// UTF-8 on the way, a byte order mark is dropped, and a workbook is
-// refused with the way to CSV.
+// modes that decode text, it is read through the text kit's one way to
+// read an input (textkit/text_input.h): its opening megabyte settles its
+// encoding before the first row is read, UTF-16 is turned into UTF-8 on
+// the way, a byte order mark is dropped, and a workbook is refused with
+// the way to CSV.
 #pragma once
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "byte_source.h"
 #include "fd_source.h"
 #include "input_encoding.h"
-#include "input_sniff.h"
-#include "peeking_source.h"
-#include "utf16_source.h"
+#include "text_input.h"
 
 namespace pevro::cli {
 
 // Input that cannot be read as rows at all; what() says why and what to do.
-class InputRefused : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using InputRefused = pevro::InputRefused;
 
 class BatchInput {
  public:
@@ -36,15 +31,15 @@ class BatchInput {
   BatchInput& operator=(const BatchInput&) = delete;
 
   // Where the rows' bytes come from.
-  ByteSource& source() { return *rows_; }
+  ByteSource& source() { return text_ ? text_->rows() : *fd_source_; }
   // How messages name the input: "stdin" or the path.
   const std::string& name() const { return name_; }
 
   // The encoding the rows are read in: kUtf8 or kGbk once decided, kAuto
   // while the input was ASCII as far as it was looked at; nothing in the
   // plain mode.
-  std::optional<InputEncoding> row_encoding() const { return row_encoding_; }
-  bool from_utf16() const { return utf16_ != nullptr; }
+  std::optional<InputEncoding> row_encoding() const;
+  bool from_utf16() const { return text_ && text_->verdict().utf16(); }
 
   // Lines for standard error about the input, said once before its rows
   // (a file mixing UTF-8 and other text) and after them (UTF-16 that ends
@@ -59,13 +54,8 @@ class BatchInput {
   std::string name_;
   int fd_ = 0;
   bool own_fd_ = false;
-  std::optional<InputEncoding> asked_;
-  std::optional<InputEncoding> row_encoding_;
-  InputSniff sniff_;
   std::unique_ptr<pevro::FdSource> fd_source_;
-  std::unique_ptr<PeekingSource> peeking_;
-  std::unique_ptr<Utf16Source> utf16_;
-  ByteSource* rows_ = nullptr;
+  std::unique_ptr<TextInput> text_;
 };
 
 }  // namespace pevro::cli

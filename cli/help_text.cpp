@@ -2,7 +2,7 @@
 // page from it, so it starts with "Usage:" (the page's SYNOPSIS) and keeps
 // each item of a list on a line of its own.
 #include "input_limits.h"
-#include "input_sniff.h"
+#include "input_verdict.h"
 #include "options.h"
 #include "row_blocks.h"
 
@@ -10,7 +10,7 @@ namespace pevro::cli {
 
 // The limits the text names, as they are.
 static_assert(kMaxRowBytes == std::size_t{1} << 20, "--help says a row may be 1 MiB");
-static_assert(kSniffBytes == std::size_t{1} << 20, "--help says the encoding is decided from the first megabyte");
+static_assert(kOpeningBytes == std::size_t{1} << 20, "--help says the encoding is decided from the first megabyte");
 static_assert(BlockSize{}.bytes == 128 << 10 && BlockSize{}.rows() == 8192,
               "--help says --threads cuts blocks of 128 KiB or 8,192 rows");
 

@@ -17,19 +17,18 @@ constexpr char kHex[] = "0123456789ABCDEF";
 std::string_view RowDecoder::decode(const std::vector<std::string_view>& raw, std::string_view whole,
                                     std::vector<std::string_view>& text) {
   last_as_is_ = false;
-  if (encoding_ == InputEncoding::kGbk) return decode_gb18030(raw, text);
+  if (rule_.settled() == InputEncoding::kGbk) return decode_gb18030(raw, text);
   // The separators are ASCII, so the whole row is valid UTF-8 exactly when
   // every field is; ASCII reads the same in either encoding.
-  const bool ascii = byte_words::is_ascii(whole);
-  if (ascii || is_valid_utf8(whole)) {
-    if (!ascii && !encoding_) encoding_ = InputEncoding::kUtf8;
-    text.assign(raw.begin(), raw.end());
-    last_as_is_ = true;
-    return {};
-  }
-  if (!encoding_ && !from_utf16_) {
-    encoding_ = InputEncoding::kGbk;
-    return decode_gb18030(raw, text);
+  switch (rule_.read(EncodingRule::kind_of(whole))) {
+    case EncodingRule::Reading::kAsUtf8:
+      text.assign(raw.begin(), raw.end());
+      last_as_is_ = true;
+      return {};
+    case EncodingRule::Reading::kAsGb18030:
+      return decode_gb18030(raw, text);
+    case EncodingRule::Reading::kNotUtf8:
+      break;
   }
   text.assign(raw.begin(), raw.end());
   refusal_kind_ = from_utf16_ ? kLoneSurrogate : kNotUtf8;

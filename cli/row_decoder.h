@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding_rule.h"
 #include "input_encoding.h"
 
 namespace pevro::cli {
@@ -17,10 +18,10 @@ class RowDecoder {
   // `decided` is kUtf8 or kGbk (GB18030), as the input's opening bytes or
   // --encoding decided it, or nothing while the input was ASCII: the first
   // row that is not decides then, and every row after it is read the same
-  // way. `from_utf16`: the rows are UTF-16 made UTF-8, so a row that is not
-  // valid UTF-8 holds half of a surrogate pair.
+  // way (textkit/encoding_rule.h). `from_utf16`: the rows are UTF-16 made
+  // UTF-8, so a row that is not valid UTF-8 holds half of a surrogate pair.
   explicit RowDecoder(std::optional<InputEncoding> decided, bool from_utf16 = false)
-      : encoding_(decided), from_utf16_(from_utf16) {}
+      : rule_(from_utf16 && !decided ? InputEncoding::kUtf8 : decided), from_utf16_(from_utf16) {}
 
   // Turns one row's raw fields into UTF-8 views in `text`, valid until the
   // next call; fields that are valid UTF-8 in a UTF-8 reading are not
@@ -36,13 +37,13 @@ class RowDecoder {
   // Whether the last row's text is its raw fields, unchanged.
   bool last_as_is() const { return last_as_is_; }
   // The encoding the rows are read in, once decided.
-  std::optional<InputEncoding> encoding() const { return encoding_; }
+  std::optional<InputEncoding> encoding() const { return rule_.settled(); }
 
  private:
   std::string_view decode_gb18030(const std::vector<std::string_view>& raw, std::vector<std::string_view>& text);
   void views_of_storage(std::vector<std::string_view>& text) const;
 
-  std::optional<InputEncoding> encoding_;
+  EncodingRule rule_;
   bool from_utf16_;
   bool last_as_is_ = false;
   std::string storage_;

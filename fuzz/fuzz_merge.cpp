@@ -27,7 +27,7 @@
 #include "gbk_text.h"
 #include "import/data_file_reader.h"
 #include "import/formats.h"
-#include "import/read_ahead.h"
+#include "import/read_ahead_input.h"
 #include "string_source.h"
 
 namespace {

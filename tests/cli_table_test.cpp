@@ -157,15 +157,6 @@ TEST(CliTableTest, AnswersStayUnderTheirNamesWhateverTheRowShape) {
   }
 }
 
-std::string utf16le_with_bom(std::u16string_view text) {
-  std::string out = "\xFF\xFE";
-  for (const char16_t unit : text) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>(unit >> 8);
-  }
-  return out;
-}
-
 // Each export as its program saves it, decided before the first row.
 TEST(CliTableTest, EncodingsAreDecidedBeforeTheFirstRow) {
   std::string ascii_megabyte;
@@ -201,7 +192,7 @@ TEST(CliTableTest, EncodingsAreDecidedBeforeTheFirstRow) {
       // Excel's "Unicode text": UTF-16 LE with a BOM, tab-separated.
       {"utf-16 from excel",
        {"--csv", "--header", "--column", "手机"},
-       utf16le_with_bom(u"姓名\t手机\r\n张三\t13800138000\r\n"),
+       testing::utf16(u"姓名\t手机\r\n张三\t13800138000\r\n"),
        "姓名\t手机\tprovince\tcity\tarea_code\tcard_type\toutcome\treason\n张三\t13800138000\t北京\t北京\t010\t中国移动\tfound\t\n",
        "", "UTF-16LE", 0},
       {"a forced encoding that does not fit",

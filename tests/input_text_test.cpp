@@ -1,84 +1,233 @@
-// What the readers of outside text do before the rows: deciding the
-// encoding from the opening bytes, and UTF-16 made UTF-8 on the way.
+// What the readers of outside text do before the rows: the one decision on
+// an input's opening (refused, its encoding and form, a table's separator),
+// then its text as UTF-8, read again where it turns out not to be UTF-8;
+// the read-ahead it looks through, and UTF-16 made UTF-8 on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "gb18030_text.h"
 #include "input_encoding.h"
-#include "input_sniff.h"
-#include "peeking_source.h"
+#include "read_ahead.h"
 #include "test_files.h"
+#include "text_input.h"
 #include "utf16_source.h"
 
 namespace pevro {
 namespace {
 
-using Form = InputSniff::Form;
+using testing::gbk;
+using testing::utf16;
 
-TEST(InputSniffTest, OpeningBytesDecideTheEncoding) {
-  const std::string gbk_row = testing::gbk("张三,13800138000\n");
+// An input a block at a time: a file, which can start again, or a pipe,
+// whose writer may pause after some bytes (and goes on once answered).
+class TestInput final : public ByteSource {
+ public:
+  TestInput(std::string bytes, std::size_t block, std::size_t pause_at)
+      : bytes_(std::move(bytes)), block_(block), pause_at_(pause_at) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::size_t n = std::min({size, block_, bytes_.size() - pos_});
+    if (pos_ < pause_at_) n = std::min(n, pause_at_ - pos_);  // what came before the pause
+    std::memcpy(buffer, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  void close() override {}
+  bool paused() const { return pos_ == pause_at_; }
+  void rewind() { pos_ = 0; }
+
+ private:
+  std::string bytes_;
+  std::size_t block_;
+  std::size_t pause_at_;
+  std::size_t pos_ = 0;
+};
+
+std::string read_all(ByteSource& source) {
+  std::string out;
+  char buffer[5];  // smaller than some characters' UTF-8
+  for (std::size_t n; (n = source.read(buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+// Every decision on one input's opening, and the text read after it. The
+// opening is the real megabyte unless a case says less.
+TEST(TextInputTest, DecidesOnceFromTheOpeningAndReadsTheTextSo) {
+  const std::string utf8_rows = "姓名,手机\n张三,13800138000\n";
+  const std::string gbk_row = gbk("李四,13900139000\n");
+  const std::string gbk_row_text = "李四,13900139000\n";
+  std::string utf8_megabyte, ascii_megabyte;
+  while (utf8_megabyte.size() <= kOpeningBytes) utf8_megabyte += "张三,13800138000\n";
+  while (ascii_megabyte.size() <= kOpeningBytes) ascii_megabyte += "0,13800138000\n";
+  const std::size_t megabyte_lines = static_cast<std::size_t>(std::count(utf8_megabyte.begin(), utf8_megabyte.end(), '\n'));
+  const std::size_t ascii_lines = static_cast<std::size_t>(std::count(ascii_megabyte.begin(), ascii_megabyte.end(), '\n'));
+  enum class Pass { kOnce, kAgain, kCannotAgain };
+  const std::string kWholeAsGb18030 = "(every byte read as GB18030)";
   struct Case {
-    std::string opening;
-    bool whole;
-    Form form;
-    std::optional<InputEncoding> encoding;
-    std::size_t bom;
-    std::size_t utf8_line = 0;   // the first line of UTF-8 text beyond ASCII
-    std::size_t other_line = 0;  // the first line that is not UTF-8
+    const char* name;
+    std::string bytes;
+    TextChoices choices{};
+    bool pipe = false;
+    std::size_t pause_at = SIZE_MAX;  // a pipe whose writer waits after these bytes
+    std::string refusal{};            // the reason, when refused
+    std::optional<InputEncoding> encoding{};
+    char separator = ',';
+    std::string text{};  // as text() gives it, read again where the pass says
+    Pass pass = Pass::kOnce;
+    std::string notes{};  // before, how it was read, after
+    std::string summary{};  // encoding_name() once the rows settled it as `encoding`
   };
   const Case cases[] = {
-      {"", true, Form::kText, InputEncoding::kUtf8, 0},
-      {"id,phone\n1,13800138000\n", true, Form::kText, InputEncoding::kUtf8, 0},
-      {"id,phone\n1,13800138000\n", false, Form::kText, std::nullopt, 0},  // ASCII so far decides nothing
-      {"\xEF\xBB\xBFid\n", false, Form::kText, InputEncoding::kUtf8, 3},
-      {"\x84\x31\x95\x33id\n", false, Form::kText, InputEncoding::kGbk, 4},
-      {"\xFF\xFEi\0d\0", false, Form::kUtf16Le, std::nullopt, 2},
-      {"\xFE\xFF\0i\0d", false, Form::kUtf16Be, std::nullopt, 2},
-      {"PK\x03\x04\x14\0\0\0", false, Form::kZip, std::nullopt, 0},
-      {"姓名,手机\n张三,13800138000\n", false, Form::kText, InputEncoding::kUtf8, 0, 1},
-      {"id\n1\n" + gbk_row, false, Form::kText, InputEncoding::kGbk, 0, 0, 3},  // GBK on a later row
-      {"名\n" + gbk_row, false, Form::kText, InputEncoding::kGbk, 0, 1, 2},      // both: mixed()
-      {"id\n\xE5\xA7", false, Form::kText, InputEncoding::kUtf8, 0, 2},  // a character cut at the end
-      {"id\n\xE5\xA7", true, Form::kText, InputEncoding::kGbk, 0, 0, 2},  // ... unless that is the end
+      {"UTF-8", utf8_rows, {}, false, SIZE_MAX, "", InputEncoding::kUtf8, ',', utf8_rows, Pass::kOnce, "", "UTF-8"},
+      {"GBK", gbk("姓名,手机\n") + gbk_row, {}, false, SIZE_MAX, "", InputEncoding::kGbk, ',',
+       "姓名,手机\n" + gbk_row_text, Pass::kOnce, "in is not UTF-8 (line 1); read it as GB18030 (--encoding utf-8 reads it as UTF-8)\n",
+       "GB18030"},
+      {"a UTF-8 byte order mark", "\xEF\xBB\xBF" + utf8_rows, {}, false, SIZE_MAX, "", InputEncoding::kUtf8, ',',
+       utf8_rows},
+      {"a GB18030 byte order mark", "\x84\x31\x95\x33" + gbk_row, {}, false, SIZE_MAX, "", InputEncoding::kGbk, ',',
+       gbk_row_text, Pass::kOnce, "read in as GB18030\n"},
+      {"UTF-16 from pandas: commas", utf16(u"phone,名\r\n13800138000,张三\r\n"), {}, false, SIZE_MAX, "",
+       InputEncoding::kUtf8, ',', "phone,名\r\n13800138000,张三\r\n", Pass::kOnce, "", "UTF-16LE"},
+      {"UTF-16 from Excel: tabs, big-endian", utf16(u"\r\n名\tphone\r\n", true), {}, false, SIZE_MAX, "",
+       InputEncoding::kUtf8, '\t', "\r\n名\tphone\r\n", Pass::kOnce, "", "UTF-16BE"},
+      {"UTF-16 cut inside a character", utf16(u"a,b\n") + "c", {}, false, SIZE_MAX, "", InputEncoding::kUtf8, ',',
+       "a,b\n", Pass::kOnce, "in: the UTF-16 text ends inside a character; its last byte is left out\n"},
+      {"a tab after blank lines", " \r\n\t\nid\tphone\n", {}, false, SIZE_MAX, "", InputEncoding::kUtf8, '\t',
+       " \r\n\t\nid\tphone\n"},
+      {"a named separator wins", "id\tphone\n", {.separator = ','}, false, SIZE_MAX, "", InputEncoding::kUtf8, ',',
+       "id\tphone\n"},
+      {"lines have no separator", "a\tb\n", {.table = false}, false, SIZE_MAX, "", InputEncoding::kUtf8, ',', "a\tb\n"},
+      {"a named encoding wins over a byte order mark", utf16(u"a"), {.encoding = InputEncoding::kUtf8}, false,
+       SIZE_MAX, "", InputEncoding::kUtf8, ',', utf16(u"a"), Pass::kOnce, "", "UTF-8 (--encoding)"},
+      {"UTF-8 named keeps bytes that are not", gbk_row, {.encoding = InputEncoding::kUtf8}, false, SIZE_MAX, "",
+       InputEncoding::kUtf8, ',', gbk_row},
+      {"a file mixing both: all GB18030", "张三\n" + gbk_row, {}, false, SIZE_MAX, "", InputEncoding::kGbk, ',',
+       kWholeAsGb18030, Pass::kOnce,
+       "in: line 1 is UTF-8 text and line 2 is not: every row is read as GB18030, so UTF-8 rows show other "
+       "characters (--encoding utf-8 reads them as UTF-8 and refuses the others)\n"},
+      {"an .xlsx workbook", std::string("PK\x03\x04\x14\0\x06\0", 8), {}, false, SIZE_MAX,
+       "is a ZIP file, such as an .xlsx workbook, not text: make CSV of it first, e.g. xlsx2csv FILE.xlsx > "
+       "FILE.csv (Debian package xlsx2csv)"},
+      {"a workbook whatever is named", "PK\x03\x04", {.encoding = InputEncoding::kGbk, .separator = ','}, false,
+       SIZE_MAX, "is a ZIP file, such as an .xlsx workbook"},
+      {"an .xls workbook", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", {}, false, SIZE_MAX,
+       "is an Office file, such as an .xls workbook"},
+      {"a gzip file", "\x1F\x8B\x08", {}, false, SIZE_MAX, "is compressed with gzip"},
+      {"GBK after a megabyte of UTF-8: read again", utf8_megabyte + gbk_row, {}, false, SIZE_MAX, "",
+       InputEncoding::kUtf8, ',', kWholeAsGb18030, Pass::kAgain,
+       "in is not UTF-8 from line " + std::to_string(megabyte_lines + 1) +
+           " on, after lines that were: read it again whole as GB18030 (--encoding utf-8 reads it as UTF-8)\n"},
+      {"... from a pipe, which cannot be", utf8_megabyte + gbk_row, {}, true, SIZE_MAX, "", InputEncoding::kUtf8,
+       ',', "", Pass::kCannotAgain},
+      {"GBK after a megabyte of ASCII, from a pipe", ascii_megabyte + gbk_row, {}, true, SIZE_MAX, "", std::nullopt,
+       ',', ascii_megabyte + gbk_row_text, Pass::kOnce,
+       "in is not UTF-8 (line " + std::to_string(ascii_lines + 1) +
+           "); read it as GB18030 (--encoding utf-8 reads it as UTF-8)\n",
+       "ASCII"},
+      {"a pipe that pauses after ASCII: the first other row decides", "id,phone\n" + gbk_row, {}, true, 9, "",
+       std::nullopt, ',', "id,phone\n" + gbk_row_text, Pass::kOnce,
+       "in is not UTF-8 (line 2); read it as GB18030 (--encoding utf-8 reads it as UTF-8)\n"},
+      {"a pipe that pauses after UTF-8 is decided by it", "名\n" + gbk_row, {}, true, 4, "", InputEncoding::kUtf8,
+       ',', "", Pass::kCannotAgain},
+      {"an empty input", "", {}, false, SIZE_MAX, "", InputEncoding::kUtf8, ','},
   };
   for (const Case& c : cases) {
-    const InputSniff sniff = sniff_input(c.opening, c.whole);
-    EXPECT_EQ(sniff.form, c.form) << c.opening;
-    EXPECT_EQ(sniff.encoding, c.encoding) << c.opening;
-    EXPECT_EQ(sniff.bom_size, c.bom) << c.opening;
-    EXPECT_EQ(sniff.first_utf8_line, c.utf8_line) << c.opening;
-    EXPECT_EQ(sniff.first_other_line, c.other_line) << c.opening;
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 16}) {
+      SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(block));
+      if (block < 4096 && c.bytes.size() > 4096) continue;  // a megabyte in small blocks proves nothing more
+      TestInput raw(c.bytes, block, c.pause_at);
+      const TextInput::Rewind rewind = [&] {
+        if (c.pipe) return false;
+        raw.rewind();
+        return true;
+      };
+      TextOpening opening;
+      if (c.pause_at != SIZE_MAX) opening.paused = [&raw] { return raw.paused(); };
+      std::optional<TextInput> input;
+      try {
+        input.emplace(raw, "in", c.choices, rewind, opening);
+      } catch (const InputRefused& refused) {
+        EXPECT_EQ(std::string(refused.what()).substr(0, 3 + c.refusal.size()), "in " + c.refusal);
+        EXPECT_EQ(refused.reason().substr(0, c.refusal.size()), c.refusal);
+        continue;
+      }
+      ASSERT_EQ(c.refusal, "");
+      EXPECT_EQ(input->verdict().encoding, c.encoding);
+      EXPECT_EQ(input->separator(), c.separator);
+      std::string text = read_all(input->text(block));
+      Pass pass = Pass::kOnce;
+      if (input->needs_reading_again()) {
+        pass = input->read_again_as_gb18030() ? Pass::kAgain : Pass::kCannotAgain;
+        if (pass == Pass::kAgain) text = read_all(input->text());
+      }
+      EXPECT_EQ(pass, c.pass);
+      EXPECT_FALSE(input->fault());
+      if (c.text == kWholeAsGb18030) {
+        EXPECT_TRUE(input->read_as_gb18030());
+        std::string all;
+        std::size_t bad = 0;
+        bool cut = false;
+        ASSERT_TRUE(gb18030_to_utf8(c.bytes, all, bad, cut));
+        EXPECT_TRUE(text == all);
+      } else if (pass == Pass::kOnce) {
+        EXPECT_TRUE(text == c.text) << text.substr(0, 100);
+      }
+      EXPECT_EQ(joined(input->notes_before()) + joined(input->reading_notes()) + joined(input->notes_after()),
+                c.notes);
+      if (!c.summary.empty()) {
+        EXPECT_EQ(input->encoding_name(c.encoding), c.summary);
+      }
+    }
   }
 }
 
-TEST(InputSniffTest, PeekedBytesAreStillRead) {
+// A byte that neither encoding reads stops the text at its line.
+TEST(TextInputTest, AByteNeitherEncodingReadsStopsTheTextAtItsLine) {
+  for (const auto& [bytes, line] : {std::pair<std::string, std::uint64_t>{"ok\n\x80\n", 2}, {"ok\nok\n\x81", 3}}) {
+    TestInput raw(bytes, 1, SIZE_MAX);
+    TextInput input(raw, "in", TextChoices{});
+    EXPECT_EQ(read_all(input.text(1)), "ok\n" + std::string(line == 3 ? "ok\n" : ""));
+    ASSERT_TRUE(input.fault());
+    EXPECT_EQ(input.fault()->line, line);
+    EXPECT_NE(input.fault()->message.find("is neither UTF-8 nor GB18030"), std::string::npos);
+  }
+}
+
+TEST(ReadAheadTest, LooksAheadThenGivesEverythingFromTheStart) {
   const std::string bytes = "\xEF\xBB\xBF" + std::string(100000, 'a') + "tail";
   for (const std::size_t block : {1, 7, 1 << 16}) {
-    testing::MemorySource inner(bytes, block);
-    PeekingSource source(inner);
-    EXPECT_EQ(source.peek(10), bytes.substr(0, 10));
-    EXPECT_FALSE(source.peeked_all());
-    source.drop(3);
-    std::string read;
-    char buffer[5000];
-    for (std::size_t n; (n = source.read(buffer, sizeof buffer)) > 0;) read.append(buffer, n);
-    EXPECT_EQ(read, bytes.substr(3)) << block;
+    SCOPED_TRACE(block);
+    TestInput inner(bytes, block, SIZE_MAX);
+    ReadAhead source(inner);
+    EXPECT_EQ(source.ahead(10), bytes.substr(0, 10));
+    EXPECT_FALSE(source.ended());
+    source.skip(3);
+    EXPECT_EQ(source.ahead(4), bytes.substr(0, 4));  // always from the first byte
+    char two[2];
+    ASSERT_EQ(source.read(two, 2), 2u);
+    EXPECT_TRUE(source.restart());  // nothing past the head given out yet
+    EXPECT_EQ(read_all(source), bytes);
+    EXPECT_FALSE(source.restart());
   }
-}
-
-std::string utf16le(std::u16string_view text) {
-  std::string out;
-  for (const char16_t unit : text) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>(unit >> 8);
-  }
-  return out;
+  // A writer that pauses: what came is looked at, without waiting for more.
+  TestInput pipe("13800138000\n13900139000\n", 1, 12);
+  ReadAhead paused(pipe);
+  EXPECT_EQ(paused.ahead(1 << 20, [&pipe] { return pipe.paused(); }), "13800138000\n");
+  EXPECT_FALSE(paused.ended());
+  EXPECT_EQ(read_all(paused), "13800138000\n13900139000\n");
 }
 
 std::string read_utf16(const std::string& bytes, bool big_endian, std::size_t block, bool* odd = nullptr) {
   testing::MemorySource inner(bytes, block);
   Utf16Source source(inner, big_endian);
-  std::string out;
-  char buffer[3];  // smaller than one character's UTF-8
-  for (std::size_t n; (n = source.read(buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  std::string out = read_all(source);
   if (odd) *odd = source.odd_byte_at_end();
   return out;
 }
@@ -97,16 +246,14 @@ TEST(Utf16SourceTest, GivesUtf8AndKeepsWhatIsNoCharacter) {
   };
   for (const Case& c : cases) {
     for (const std::size_t block : {1, 2, 3, 4, 1 << 16}) {
-      EXPECT_EQ(read_utf16(utf16le(c.text), false, block), c.utf8) << block;
-      std::string big = utf16le(c.text);
-      for (std::size_t i = 0; i + 1 < big.size(); i += 2) std::swap(big[i], big[i + 1]);
-      EXPECT_EQ(read_utf16(big, true, block), c.utf8) << block;
+      EXPECT_EQ(read_utf16(utf16(c.text, false, false), false, block), c.utf8) << block;
+      EXPECT_EQ(read_utf16(utf16(c.text, true, false), true, block), c.utf8) << block;
     }
   }
   bool odd = false;
-  EXPECT_EQ(read_utf16(utf16le(u"ab") + "c", false, 1, &odd), "ab");
+  EXPECT_EQ(read_utf16(utf16(u"ab", false, false) + "c", false, 1, &odd), "ab");
   EXPECT_TRUE(odd);
-  EXPECT_EQ(read_utf16(utf16le(u"ab"), false, 1, &odd), "ab");
+  EXPECT_EQ(read_utf16(utf16(u"ab", false, false), false, 1, &odd), "ab");
   EXPECT_FALSE(odd);
 }
 

@@ -1,11 +1,13 @@
 // pevro-data check: what makes queries on a data file fail or mislead.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "check/data_check.h"
 #include "check/finding_format.h"
 #include "cmd/commands.h"
 #include "cmd/console.h"
+#include "cmd/not_a_data_file.h"
 #include "cmd/options.h"
 #include "common/files.h"
 
@@ -23,7 +25,9 @@ const Command kCheckCommand{
     "file seems to say: bounds that do not read, are not 7-digit prefixes or are\n"
     "reversed, records hidden by earlier ones, text that is not GBK (or is\n"
     "UTF-8), a BOM, region texts that are not four fields, one province written\n"
-    "two ways, odd area codes, stray CRs and 0x1A marks.\n"
+    "two ways, odd area codes, stray CRs and 0x1A marks. A file that is no data\n"
+    "file but a CSV or TSV table, a phone.dat or a workbook is said to be one,\n"
+    "with the command that reads it, in one finding [not_a_data_file].\n"
     "\n"
     "  --strict  warnings fail too\n"
     "  --json    one JSON document: file, findings[], records, errors, warnings,\n"
@@ -72,7 +76,14 @@ int run_check(const Arguments& arguments) {
   }
   print(format->head());
   PrintingSink sink(*format);
-  const CheckSummary summary = check_data(**records, **raw, sink);
+  CheckSummary summary;
+  if (std::optional<Finding> other = not_a_data_file(path)) {
+    // Said once: read as a data file, every line of it would fail.
+    sink.report(*other);
+    summary.errors = 1;
+  } else {
+    summary = check_data(**records, **raw, sink);
+  }
   const bool clean = summary.errors == 0 && (!strict || summary.warnings == 0);
   print(format->end(summary, clean));
   (void)flush_output();

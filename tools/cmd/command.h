@@ -23,9 +23,9 @@ struct Command {
   int (*run)(const Arguments& args);  // returns the exit status
 };
 
-// Prints "pevro-data: MESSAGE" and the overview of all subcommands to
-// standard error; returns the usage exit status. (In commands.cpp, beside
-// the overview.)
+// Prints "pevro-data: MESSAGE" and the usage of the subcommand being run
+// (of all, before one runs) to standard error; returns the usage exit
+// status. (In commands.cpp, beside the overview.)
 int usage_error(const std::string& message);
 
 inline double seconds_since(std::chrono::steady_clock::time_point start) {

@@ -72,9 +72,22 @@ int output_failed(const Failure& failure) {
   return kExitFailed;
 }
 
+namespace {
+const Command* running = nullptr;
+}  // namespace
+
+void set_running_command(const Command& command) { running = &command; }
+
 int usage_error(const std::string& message) {
   print_message(message);
-  print_error(overview());
+  // Within a subcommand, its own usage: the overview of all would bury the
+  // message under lines about the others.
+  if (running) {
+    print_error("Usage: " + std::string(running->synopsis) + "\n'pevro-data " + running->name +
+                " --help' tells more.\n");
+  } else {
+    print_error(overview());
+  }
   return kExitUsage;
 }
 

@@ -25,4 +25,7 @@ const Command* command_named(std::string_view name);
 std::string overview();
 std::string command_help(const Command& command);
 
+// The subcommand being run, whose usage a usage error shows.
+void set_running_command(const Command& command);
+
 }  // namespace pevro::tools

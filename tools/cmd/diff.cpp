@@ -16,11 +16,9 @@ namespace {
 int run_diff(const Arguments& arguments);
 }  // namespace
 
-const Command kDiffCommand{
-    "diff",
-    "pevro-data diff [--csv] OLD NEW",
-    "tells which prefixes gained or lost a place, moved, or changed area code\n"
-    "        or card type between two data sets",
+// The table options' help is shared with merge, so the help is made once,
+// before main runs.
+const std::string kDiffDetails =
     "Compares what OLD and NEW answer for every prefix, as queries see them: a\n"
     "prefix no record covers answers 未知 four times, like one a record of 未知\n"
     "covers. Each is a data file, read as a query reads it (its four fields as\n"
@@ -38,24 +36,28 @@ const Command kDiffCommand{
     "answer's, or the old one's where the new has no place) and by segment (the\n"
     "first three digits).\n"
     "\n"
-    "  --csv  instead, every change as one CSV row per range: low,high,change,\n"
-    "         then the old and the new province, city, area_code, card_type\n"
-    "         (empty where no record covers the range)\n"
+    "  --csv              instead, every change as one CSV row per range:\n"
+    "                     low,high,change, then the old and the new province,\n"
+    "                     city, area_code, card_type (empty where no record\n"
+    "                     covers the range)\n" +
+    std::string(kSourceTableOptionsHelp) +
     "\n"
     "Exit status 0 when both answer every prefix alike, 1 when they differ, 2\n"
-    "for a command line that cannot be used or a file that cannot be read.\n",
+    "for a command line that cannot be used or a file that cannot be read.\n";
+
+const Command kDiffCommand{
+    "diff",
+    "pevro-data diff [--csv] [--encoding ENC] [--columns ORDER] OLD NEW",
+    "tells which prefixes gained or lost a place, moved, or changed area code\n"
+    "        or card type between two data sets",
+    kDiffDetails.c_str(),
     run_diff,
 };
 
 namespace {
 
 // What the file answers, or why it cannot be compared (printed here).
-std::optional<ImportResult> answers_of(const std::string& name) {
-  Result<SourceFile> file = open_source(name, nullptr);
-  if (!file) {
-    print_message(describe(file.failure()));
-    return std::nullopt;
-  }
+std::optional<ImportResult> answers_of(Result<SourceFile>& file, const TableOptions& table) {
   const auto placed = [&file](Failure failure) {
     failure.file = file->shown;
     return describe(failure);
@@ -68,7 +70,7 @@ std::optional<ImportResult> answers_of(const std::string& name) {
     }
     return shown_answers(*answers);
   }
-  Result<ImportResult> rows = file->format->read(*file->ahead, TableOptions{});
+  Result<ImportResult> rows = file->format->read(*file->ahead, table);
   if (!rows) {
     print_message(placed(rows.failure()));
     return std::nullopt;
@@ -106,16 +108,25 @@ std::string report(const std::string& old_name, const std::string& new_name, con
 }
 
 int run_diff(const Arguments& arguments) {
-  const Result<Options> args = Options::parse(arguments, {}, {"--csv"});
+  const Result<Options> args = Options::parse(arguments, {"--encoding", "--columns"}, {"--csv"});
   if (!args) return usage_error(args.failure().message);
   if (args->positional().size() != 2) return usage_error("diff takes two data sets, OLD and NEW");
   const std::string& old_name = args->positional()[0];
   const std::string& new_name = args->positional()[1];
   if (old_name == "-" && new_name == "-") return usage_error("standard input (\"-\") can be one of the two only");
 
-  const std::optional<ImportResult> old_set = answers_of(old_name);
+  Result<SourceFile> files[] = {open_source(old_name, nullptr), open_source(new_name, nullptr)};
+  for (const Result<SourceFile>& file : files) {
+    if (!file) {
+      print_message(describe(file.failure()));
+      return kExitUsage;
+    }
+  }
+  const Result<std::vector<TableOptions>> tables = source_table_options(*args, {files[0]->format, files[1]->format});
+  if (!tables) return usage_error(tables.failure().message);
+  const std::optional<ImportResult> old_set = answers_of(files[0], (*tables)[0]);
   if (!old_set) return kExitUsage;
-  const std::optional<ImportResult> new_set = answers_of(new_name);
+  const std::optional<ImportResult> new_set = answers_of(files[1], (*tables)[1]);
   if (!new_set) return kExitUsage;
   const AnswerDiff diff = diff_answers(*old_set, *new_set);
   print(args->has("--csv") ? diff_csv(diff, *old_set, *new_set) : report(old_name, new_name, diff));

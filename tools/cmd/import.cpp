@@ -9,11 +9,11 @@
 #include "cmd/commands.h"
 #include "cmd/console.h"
 #include "cmd/options.h"
+#include "cmd/sources.h"
 #include "common/input_file.h"
 #include "datafile/range_writer.h"
 #include "import/change_notes.h"
 #include "import/formats.h"
-#include "input_encoding.h"
 #include "io_failure.h"
 #include "output_file.h"
 
@@ -48,9 +48,8 @@ const std::string kImportDetails =
     "                     are for tables only)\n"
     "  --columns ORDER    the columns in order, by the names above with commas\n"
     "                     between them (\"_\" skips a column)\n"
-    "  --encoding ENC     auto (the default): UTF-8, and GB18030 when the\n"
-    "                     input is not valid UTF-8; utf-8; or gbk (read as\n"
-    "                     GB18030)\n"
+    "  --encoding ENC     auto (the default): as the first megabyte shows (below);\n"
+    "                     utf-8; or gbk (read as GB18030)\n"
     "  --skip-bad         leave unusable rows out instead of writing nothing\n"
     "\n"
     "Refused, with line and column: a prefix that is not 7 digits, a text the\n"
@@ -58,13 +57,21 @@ const std::string kImportDetails =
     "three digits (\"020-\", or \"10\", which lost its zero), an empty field or one\n"
     "with a space, a prefix given again with other fields, a row longer than\n"
     "1 MiB (read past to its line end). Spaces around a field are dropped\n"
-    "unless it is quoted. A UTF-8 BOM is dropped. Provinces written with their\n"
-    "suffix (北京市, 广西壮族自治区) are written in the short form, card types\n"
-    "written short (移动, 联通, 电信, 广电, 移动虚拟 ...) in full (中国移动,\n"
+    "unless it is quoted. Provinces written with their suffix (北京市,\n"
+    "广西壮族自治区) are written in the short form, card types written short\n"
+    "(移动, 联通, 电信, 广电, 移动虚拟 ...) in full (中国移动,\n"
     "中国移动虚拟运营商), and both are counted in the summary, so what import\n"
-    "writes passes check --strict. Input that turns out not to be UTF-8 after\n"
-    "lines that were is read again whole as GB18030; standard input from a\n"
-    "pipe cannot be, and is refused: give --encoding.\n"
+    "writes passes check --strict.\n"
+    "\n"
+    "A table's encoding is decided from its first megabyte: a byte order mark\n"
+    "(UTF-8, GB18030, or UTF-16 either way round, as pandas' to_csv(encoding=\n"
+    "'utf-16') and Excel's \"Unicode text\" save), else UTF-8, or GB18030 (which\n"
+    "holds GBK) when a line there is not UTF-8; the notes say which. Input that\n"
+    "turns out not to be UTF-8 past that, after lines that were, is read again\n"
+    "whole as GB18030; standard input from a pipe cannot be, and is refused:\n"
+    "give --encoding. A workbook (.xlsx, .xls) or a gzip file is refused with\n"
+    "the way to a CSV.\n"
+    "\n"
     "Exit status 1 when nothing was written.\n";
 
 const Command kImportCommand{
@@ -118,15 +125,11 @@ int run_import(const Arguments& arguments) {
   if (args->positional().size() != 1) return usage_error("import takes one input file");
   const bool skip_bad = args->has("--skip-bad");
   TableOptions table;
-  if (std::optional<std::string> order_text = args->value("--columns")) {
-    Result<std::vector<Column>> order = parse_column_order(*order_text);
-    if (!order) return usage_error(order.failure().message);
-    table.order = std::move(*order);
-  }
-  if (std::optional<std::string> name = args->value("--encoding")) {
-    std::optional<InputEncoding> named = parse_input_encoding(*name);
-    if (!named) return usage_error("unknown encoding \"" + *name + "\" (use auto, utf-8 or gbk)");
-    table.encoding = *named;
+  for (const std::string option : {"--columns", "--encoding"}) {
+    const std::optional<std::string> value = args->value(option);
+    if (!value) continue;
+    if (Result<void> applied = apply_table_option(option, *value, table); !applied)
+      return usage_error(applied.failure().message);
   }
 
   const ImportFormat* format = nullptr;
@@ -170,7 +173,8 @@ int run_import(const Arguments& arguments) {
   const Result<ImportResult> read = format->read(ahead, table);
   if (!read) {
     print_error(placed_in(in_path, read.failure()) + "; nothing written\n");
-    if (guessed) print_message(format_hint(*format));
+    // A failure that names its file says what the file is, whatever the format.
+    if (guessed && read.failure().file.empty()) print_message(format_hint(*format));
     return kExitFailed;
   }
   const ImportResult& result = *read;

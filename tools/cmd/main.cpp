@@ -37,6 +37,7 @@ int run(int argc, char** argv) {
     print(command_help(*command));
     return kExitOk;
   }
+  set_running_command(*command);
   // Failures come back as values; what is left is running out of memory.
   try {
     return command->run(args);

@@ -48,7 +48,8 @@ const std::string kMergeDetails =
     "                     province where the place agrees (the default set's\n"
     "                     card type under a place of yours)\n"
     "  --format FMT       read every SOURCE but default as FMT, one of\n"
-    "                     " + import_format_names() + ", whatever its bytes look like\n"
+    "                     " + import_format_names() + ", whatever its bytes look like\n" +
+    kSourceTableOptionsHelp +
     "  --skip-bad         leave a source's unusable rows out instead of writing\n"
     "                     nothing\n"
     "\n"
@@ -65,7 +66,8 @@ const std::string kMergeDetails =
 
 const Command kMergeCommand{
     "merge",
-    "pevro-data merge [-o FILE] [--report FILE] [--fill] [--format FMT] [--skip-bad] SOURCE...",
+    "pevro-data merge [-o FILE] [--report FILE] [--fill] [--format FMT] [--skip-bad] [--encoding ENC] [--columns "
+    "ORDER] SOURCE...",
     "merges data files, phone.dat files and CSVs prefix by prefix, the first\n"
     "        source that covers a prefix winning; \"default\" is the default set",
     kMergeDetails.c_str(),
@@ -76,6 +78,7 @@ namespace {
 
 struct ReadSource {
   SourceFile file;
+  TableOptions table;  // how a CSV source is read
   ImportResult rows;
 };
 
@@ -107,8 +110,8 @@ std::string tally_line(const ReadSource& source, const SourceTally& t, bool fill
 }
 
 int run_merge(const Arguments& arguments) {
-  const Result<Options> args =
-      Options::parse(arguments, {"-o", "--output", "--report", "--format"}, {"--fill", "--skip-bad"});
+  const Result<Options> args = Options::parse(
+      arguments, {"-o", "--output", "--report", "--format", "--encoding", "--columns"}, {"--fill", "--skip-bad"});
   if (!args) return usage_error(args.failure().message);
   const std::vector<std::string>& names = args->positional();
   if (names.empty()) return usage_error("merge needs at least one SOURCE");
@@ -144,8 +147,13 @@ int run_merge(const Arguments& arguments) {
                          std::string(file->format->shown_as) + "; write the data file elsewhere");
     if (report_path && name != "-" && *report_path != "-" && same_file(path, *report_path))
       return usage_error("--report " + *report_path + " names the source " + name + "; write the report elsewhere");
-    sources.push_back(ReadSource{std::move(*file), {}});
+    sources.push_back(ReadSource{std::move(*file), {}, {}});
   }
+  std::vector<const ImportFormat*> formats;
+  for (const ReadSource& source : sources) formats.push_back(source.file.format);
+  Result<std::vector<TableOptions>> tables = source_table_options(*args, formats);
+  if (!tables) return usage_error(tables.failure().message);
+  for (std::size_t i = 0; i < sources.size(); ++i) sources[i].table = (*tables)[i];
   // Opened before the work: an output that cannot be written is said first.
   std::optional<OutputFile> out;
   std::optional<OutputFile> report;
@@ -158,7 +166,7 @@ int run_merge(const Arguments& arguments) {
 
   std::uint64_t unusable = 0;
   for (ReadSource& source : sources) {
-    Result<ImportResult> rows = source.file.format->read(*source.file.ahead, TableOptions{});
+    Result<ImportResult> rows = source.file.format->read(*source.file.ahead, source.table);
     if (!rows) {
       Failure failure = rows.failure();
       failure.file = source.file.shown;

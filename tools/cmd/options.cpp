@@ -19,9 +19,10 @@ Result<Options> Options::parse(const std::vector<std::string>& args, const std::
       only_positional = true;
     } else if (listed(with_value, a)) {
       if (i + 1 >= args.size()) return Failure{.message = a + " needs a value"};
-      options.given_.emplace_back(a, args[++i]);
+      options.given_.push_back({a, args[i + 1], options.positional_.size()});
+      ++i;
     } else if (listed(flags, a)) {
-      options.given_.emplace_back(a, "");
+      options.given_.push_back({a, "", options.positional_.size()});
     } else {
       return Failure{.message = "unknown option " + a};
     }
@@ -31,9 +32,16 @@ Result<Options> Options::parse(const std::vector<std::string>& args, const std::
 
 std::optional<std::string> Options::value(const std::string& name, const std::string& alias) const {
   std::optional<std::string> found;
-  for (const auto& [given, v] : given_)
-    if (given == name || (!alias.empty() && given == alias)) found = v;
+  for (const Given& g : given_)
+    if (g.name == name || (!alias.empty() && g.name == alias)) found = g.value;
   return found;
+}
+
+std::vector<Options::Placed> Options::placed(const std::string& name) const {
+  std::vector<Placed> all;
+  for (const Given& g : given_)
+    if (g.name == name) all.push_back({g.value, g.first_file});
+  return all;
 }
 
 }  // namespace pevro::tools

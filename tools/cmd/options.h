@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/failure.h"
@@ -21,13 +20,26 @@ class Options {
 
   // The value of the last of `name` or `alias` given ("" for a flag).
   std::optional<std::string> value(const std::string& name, const std::string& alias = "") const;
+  // Each `name` given, with its value and the first file argument after it
+  // (from 0), for options that say how to read the files after them
+  // ("--encoding gbk a.csv b.csv").
+  struct Placed {
+    std::string value;
+    std::size_t first_file;
+  };
+  std::vector<Placed> placed(const std::string& name) const;
   bool has(const std::string& name, const std::string& alias = "") const { return value(name, alias).has_value(); }
 
   const std::vector<std::string>& positional() const { return positional_; }
 
  private:
   std::vector<std::string> positional_;
-  std::vector<std::pair<std::string, std::string>> given_;  // name, value
+  struct Given {
+    std::string name;
+    std::string value;
+    std::size_t first_file;  // file arguments before it
+  };
+  std::vector<Given> given_;
 };
 
 }  // namespace pevro::tools

@@ -1,6 +1,7 @@
 #include "cmd/sources.h"
 
 #include "cmd/installed_files.h"
+#include "input_encoding.h"
 #include "io_failure.h"
 
 namespace pevro::tools {
@@ -33,6 +34,51 @@ Result<SourceFile> open_source(const std::string& name, const ImportFormat* forc
     }
   }
   return source;
+}
+
+const char* const kSourceTableOptionsHelp =
+    "  --encoding ENC     the CSV SOURCEs after it are read in ENC: auto (the\n"
+    "                     default; UTF-8, GB18030 or UTF-16 as import finds),\n"
+    "                     utf-8, or gbk (read as GB18030)\n"
+    "  --columns ORDER    the CSV SOURCEs after it have these columns, as import\n"
+    "                     --columns names them\n";
+
+Result<void> apply_table_option(const std::string& option, const std::string& value, TableOptions& table) {
+  if (option == "--encoding") {
+    const std::optional<InputEncoding> named = parse_input_encoding(value);
+    if (!named) return Failure{.message = "unknown encoding \"" + value + "\" (use auto, utf-8 or gbk)"};
+    table.encoding = *named;
+    return {};
+  }
+  Result<std::vector<Column>> order = parse_column_order(value);
+  if (!order) return order.failure();
+  table.order = std::move(*order);
+  return {};
+}
+
+Result<std::vector<TableOptions>> source_table_options(const Options& args,
+                                                       const std::vector<const ImportFormat*>& formats) {
+  std::vector<TableOptions> options(formats.size());
+  for (const std::string option : {"--encoding", "--columns"}) {
+    // Each sets the sources from its place on; a later one of its kind
+    // takes over from there.
+    const std::vector<Options::Placed> given = args.placed(option);
+    for (std::size_t k = 0; k < given.size(); ++k) {
+      TableOptions checked;
+      if (Result<void> value = apply_table_option(option, given[k].value, checked); !value) return value.failure();
+      const std::size_t end = k + 1 < given.size() ? given[k + 1].first_file : formats.size();
+      bool reaches_a_table = false;
+      for (std::size_t i = given[k].first_file; i < end; ++i) {
+        if (!formats[i]->takes_table_options) continue;
+        (void)apply_table_option(option, given[k].value, options[i]);
+        reaches_a_table = true;
+      }
+      if (!reaches_a_table)
+        return Failure{.message = option + " " + given[k].value + " comes before no CSV SOURCE; it reads the CSV " +
+                                  "SOURCEs after it"};
+    }
+  }
+  return options;
 }
 
 }  // namespace pevro::tools

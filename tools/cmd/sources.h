@@ -8,10 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "cmd/options.h"
 #include "common/failure.h"
 #include "common/input_file.h"
 #include "import/formats.h"
-#include "import/read_ahead.h"
+#include "import/read_ahead_input.h"
 
 namespace pevro::tools {
 
@@ -29,5 +32,20 @@ struct SourceFile {
 // data file; any other file in `forced` when given, else in the format its
 // first bytes show. A failure names the file.
 Result<SourceFile> open_source(const std::string& name, const ImportFormat* forced);
+
+// Sets in `table` what --encoding or --columns (`option`) says; fails on a
+// value it does not take, with the message for the user.
+Result<void> apply_table_option(const std::string& option, const std::string& value, TableOptions& table);
+
+// How each source's table is read, `formats` being the sources' in the
+// order the command line gives them: --encoding ENC and --columns ORDER
+// hold for the CSV sources after them, up to the next of their kind
+// ("--encoding gbk a.csv b.csv"). Fails with a usage message on an unknown
+// name, or an option that comes before no CSV source.
+Result<std::vector<TableOptions>> source_table_options(const Options& args,
+                                                       const std::vector<const ImportFormat*>& formats);
+
+// --encoding and --columns for merge and diff's --help.
+extern const char* const kSourceTableOptionsHelp;
 
 }  // namespace pevro::tools

@@ -26,12 +26,7 @@ std::string full_card_type(const std::string& name) { return card_type_full_form
 }  // namespace
 
 std::vector<std::string> change_notes(const std::string& path, const ImportResult& result) {
-  std::vector<std::string> notes;
-  if (result.read_as_gb18030 && result.first_non_utf8_line != 0)
-    notes.push_back(path + " is not UTF-8 (line " + std::to_string(result.first_non_utf8_line) +
-                    "); read it as GB18030 (--encoding utf-8 reads it as UTF-8)");
-  else if (result.read_as_gb18030)
-    notes.push_back("read " + path + " as GB18030");
+  std::vector<std::string> notes = result.text_notes;
   if (result.filled_unknown != 0)
     notes.push_back(path + ": " + std::to_string(result.filled_unknown) +
                     " entries had an empty province, city or area code; written as 未知");

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "import/data_file_reader.h"
 #include "import/phonedat_file.h"
 #include "import/phonedat_reader.h"
 #include "import/table_reader.h"
-#include "import/table_text.h"
 #include "io_failure.h"
+#include "text_input.h"
 
 namespace pevro::tools {
 namespace {
@@ -43,35 +45,46 @@ bool looks_like_phonedat_file(ReadAheadInput& input) {
   return whole.size() <= kMaxPhoneDatBytes && looks_like_phonedat(whole);
 }
 
+// What the table's text says of how it was read, said with the changes.
+std::vector<std::string> text_notes(const TextInput& text) {
+  std::vector<std::string> notes = text.notes_before();
+  for (std::vector<std::string> more : {text.reading_notes(), text.notes_after()})
+    notes.insert(notes.end(), more.begin(), more.end());
+  return notes;
+}
+
 Result<ImportResult> read_table(Input& input, const TableOptions& options) {
-  TableText text(input, options.encoding, false, options.reading.block_bytes);
-  Result<ImportResult> result = import_table(text, options.order, options.reading);
-  if (text.failure()) return *text.failure();
-  if (!text.needs_reading_again()) {
-    if (result) {
-      result->read_as_gb18030 = text.read_as_gb18030();
-      result->first_non_utf8_line = text.first_non_utf8_line();
-    }
-    return result;
-  }
-  // Text before the first line that is not UTF-8 was read as UTF-8 and was
-  // not ASCII: read as GB18030, as the whole table is, it may say otherwise.
-  const std::uint64_t line = text.first_non_utf8_line();
+  std::optional<TextInput> text;
   try {
-    if (!input.rewind())
-      return Failure{.message = "is not UTF-8 from this line on, and lines before it held characters read as "
-                                "UTF-8; " + input.name() + " cannot be read again to read them as GB18030: give "
-                                "--encoding gbk (or --encoding utf-8)",
-                     .line = line};
+    text.emplace(input, input.name(), TextChoices{.encoding = options.encoding}, [&input] { return input.rewind(); });
+  } catch (const InputRefused& refused) {
+    return Failure{.message = refused.reason(), .file = input.name()};
   } catch (const IoFailure& failure) {
     return read_failure(failure);
   }
-  TableText again(input, options.encoding, true, options.reading.block_bytes);
-  result = import_table(again, options.order, options.reading);
-  if (again.failure()) return *again.failure();
+  Result<ImportResult> result =
+      import_table(text->text(options.reading.block_bytes), text->separator(), options.order, options.reading);
+  if (text->needs_reading_again()) {
+    // Text before the first line that is not UTF-8 was read as UTF-8 and
+    // was not ASCII: read as GB18030, as the whole table is, it may say
+    // otherwise.
+    const std::uint64_t line = text->first_non_utf8_line();
+    try {
+      if (!text->read_again_as_gb18030())
+        return Failure{.message = "is not UTF-8 from this line on, and lines before it held characters read as "
+                                  "UTF-8; " + input.name() + " cannot be read again to read them as GB18030: give "
+                                  "--encoding gbk (or --encoding utf-8)",
+                       .line = line};
+    } catch (const IoFailure& failure) {
+      return read_failure(failure);
+    }
+    result = import_table(text->text(), text->separator(), options.order, options.reading);
+  }
+  if (const std::optional<TextFault>& fault = text->fault()) return Failure{.message = fault->message, .line = fault->line};
   if (result) {
-    result->read_as_gb18030 = true;
-    result->first_non_utf8_line = line;
+    result->read_as_gb18030 = text->read_as_gb18030();
+    result->first_non_utf8_line = text->first_non_utf8_line();
+    result->text_notes = text_notes(*text);
   }
   return result;
 }
@@ -86,7 +99,8 @@ Result<ImportResult> read_phonedat_file(Input& input, const TableOptions&) {
   const Result<PhoneDat, PhoneDatError> dat = bytes ? read_phonedat(*bytes) : Result<PhoneDat, PhoneDatError>(bytes.failure());
   if (!dat) {
     const PhoneDatError& e = dat.failure();
-    const std::string entry = e.entry >= 0 ? "index entry " + std::to_string(e.entry) + ", " : "";
+    // Counted from 1, as the user counts.
+    const std::string entry = e.entry >= 0 ? "index entry " + std::to_string(e.entry + 1) + ", " : "";
     return Failure{.message = entry + "byte " + std::to_string(e.byte_offset) + ": " + e.message};
   }
   return import_phonedat(*dat);

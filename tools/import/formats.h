@@ -15,7 +15,7 @@
 #include "common/input_file.h"
 #include "import/columns.h"
 #include "import/import_result.h"
-#include "import/read_ahead.h"
+#include "import/read_ahead_input.h"
 #include "import/table_reader.h"
 #include "input_encoding.h"
 
@@ -40,7 +40,9 @@ struct ImportFormat {
   // first byte. Throws what the input throws.
   bool (*looks_like)(ReadAheadInput& input);
   // The whole file's rows, or why the file cannot be read at all. The input
-  // is read from where it stands, as a stream or, within a limit, whole.
+  // is read from where it stands, as a stream or, within a limit, whole. A
+  // failure that names its file (`file` set) says what the file is, which
+  // no format reads (a workbook); others are the format's own.
   Result<ImportResult> (*read)(Input& input, const TableOptions& options);
 };
 

@@ -45,6 +45,10 @@ struct ImportResult {
   // that was not UTF-8 (0 when GB18030 was asked for).
   bool read_as_gb18030 = false;
   std::uint64_t first_non_utf8_line = 0;
+  // (Tables) how the text was read, where the user needs to know: GB18030
+  // found, read again, a file mixing encodings, UTF-16 cut short. Each
+  // names the file.
+  std::vector<std::string> text_notes;
 
   // Leaves a row out for `why`.
   void leave_out(Failure why) {

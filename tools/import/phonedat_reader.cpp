@@ -60,7 +60,7 @@ ImportResult import_phonedat(const PhoneDat& dat) {
     if (!decision) decision = decide(e, result, region_ids);
     ++decision->entries;
     if (decision->problem) {
-      result.leave_out(Failure{.message = "index entry " + std::to_string(i) + ": prefix " +
+      result.leave_out(Failure{.message = "index entry " + std::to_string(i + 1) + ": prefix " +
                                           std::to_string(e.prefix) + ": " + *decision->problem});
       continue;
     }

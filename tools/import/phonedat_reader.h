@@ -7,8 +7,9 @@
 //     space or control character, held by GBK, area code with its leading
 //     zero); a province written with its suffix goes in the short form;
 //   - consecutive prefixes with equal texts become one range.
-// A problem names its entry by index position (0-based) in front of its
-// message: "index entry 3: prefix 1300003: ...".
+// A problem names its entry by its place in the index, counted from 1 as
+// the user counts, in front of its message: "index entry 4: prefix
+// 1300003: ...".
 #pragma once
 
 #include "import/import_result.h"

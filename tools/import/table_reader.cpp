@@ -8,7 +8,6 @@
 #include "common/text.h"
 #include "csv_reader.h"
 #include "import/prefix_claims.h"
-#include "import/read_ahead.h"
 #include "import/text_fields.h"
 #include "io_failure.h"
 
@@ -140,16 +139,14 @@ class RowTaker {
 
 }  // namespace
 
-Result<ImportResult> import_table(ByteSource& utf8, const std::optional<std::vector<Column>>& given_order,
+Result<ImportResult> import_table(ByteSource& utf8, char delimiter, const std::optional<std::vector<Column>>& given_order,
                                   const TableReading& reading) {
   ImportResult result;
+  result.delimiter = delimiter;
   std::vector<Column> order = given_order.value_or(default_column_order());
   try {
-    ReadAhead input(utf8);
-    result.delimiter = input.first_row(reading.max_row_bytes).find('\t') != std::string_view::npos ? '\t' : ',';
-    const CsvDialect dialect{.delimiter = result.delimiter, .quotes = result.delimiter != '\t',
-                             .spaces_around_quotes = true};
-    CsvReader reader(input, reading.block_bytes, dialect, reading.max_row_bytes);
+    const CsvDialect dialect{.delimiter = delimiter, .quotes = delimiter != '\t', .spaces_around_quotes = true};
+    CsvReader reader(utf8, reading.block_bytes, dialect, reading.max_row_bytes);
     RowTaker taker(result);
     CsvRecord record;
     bool first = true;

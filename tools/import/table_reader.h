@@ -14,10 +14,11 @@
 
 namespace pevro::tools {
 
-// The table is read with the core's CSV reader, a record at a time: TSV
-// when its first row that is not blank holds a tab (bytes as they are, no
-// quotes), CSV otherwise (quoted fields, which may hold line breaks, and
-// spaces around the quotes dropped, as hand-written tables have them).
+// The table is read with the core's CSV reader, a record at a time, split
+// at `delimiter` (the text kit's verdict finds it: a tab when the first
+// row that is not blank holds one, else a comma): TSV bytes as they are,
+// no quotes; CSV with quoted fields, which may hold line breaks, and spaces
+// around the quotes dropped, as hand-written tables have them.
 // Fields that are not quoted are trimmed; a quoted field's spaces are its
 // own.
 //
@@ -27,12 +28,12 @@ namespace pevro::tools {
 // are left out and listed by line and column; a row longer than
 // `reading.max_row_bytes` is one of them. A prefix given twice with the
 // same fields is fine, with different fields the later row is a problem.
-// `utf8` is the table as UTF-8 (TableText makes it so); a BOM at its start
-// is dropped.
+// `utf8` is the table as UTF-8 (the text kit's TextInput::text() makes it
+// so); a BOM at its start is dropped.
 // Fails when the table cannot be read at all: a header that lacks a column,
 // or a read of `utf8` that fails.
 struct TableReading;
-Result<ImportResult> import_table(ByteSource& utf8, const std::optional<std::vector<Column>>& order,
+Result<ImportResult> import_table(ByteSource& utf8, char delimiter, const std::optional<std::vector<Column>>& order,
                                   const TableReading& reading);
 
 // How much of a table is held at once: rows of up to `max_row_bytes`, read
@@ -42,9 +43,5 @@ struct TableReading {
   std::size_t max_row_bytes = kMaxRowBytes;
   std::size_t block_bytes = std::size_t{1} << 16;
 };
-
-inline Result<ImportResult> import_table(ByteSource& utf8, const std::optional<std::vector<Column>>& order) {
-  return import_table(utf8, order, TableReading{});
-}
 
 }  // namespace pevro::tools

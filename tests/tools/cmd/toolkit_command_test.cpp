@@ -158,7 +158,7 @@ TEST(ImportCommand, PhoneDatFileBecomesADataFileOrIsRefusedWithItsPlace) {
   testing::Run refused = run(data_tool() + "import --format phonedat -o " + quote((dir.path() / "x.dat").string()) +
                              " " + quote(damaged.string()) + " 2>&1");
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.out.find("damaged.dat: index entry 1, byte"), std::string::npos) << refused.out;
+  EXPECT_NE(refused.out.find("damaged.dat: index entry 2, byte"), std::string::npos) << refused.out;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.dat"));
 }
 

@@ -16,7 +16,7 @@ ImportResult data_set(const std::vector<std::string>& lines) {
     csv += line + "\n";
   }
   StringSource source(csv);
-  Result<ImportResult> read = import_table(source, std::nullopt);
+  Result<ImportResult> read = import_table(source, ',', std::nullopt, TableReading{});
   EXPECT_TRUE(read.ok() && read->problems.empty()) << csv;
   return read ? std::move(*read) : ImportResult{};
 }

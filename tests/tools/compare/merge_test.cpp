@@ -12,7 +12,7 @@
 #include "data_sets.h"
 #include "import/formats.h"
 #include "import/phonedat_file.h"
-#include "import/read_ahead.h"
+#include "import/read_ahead_input.h"
 #include "test_files.h"
 
 namespace pevro::tools {

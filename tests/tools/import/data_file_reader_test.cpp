@@ -9,7 +9,7 @@
 #include "import/data_file_reader.h"
 #include "import/formats.h"
 #include "import/phonedat_file.h"
-#include "import/read_ahead.h"
+#include "import/read_ahead_input.h"
 #include "test_files.h"
 
 namespace pevro::tools {

@@ -7,10 +7,7 @@
 
 #include "import/formats.h"
 #include "import/table_reader.h"
-#include "import/table_text.h"
-#include "gb18030_text.h"
-#include "memory_files.h"
-#include "string_source.h"
+#include "input_verdict.h"
 #include "test_files.h"
 
 namespace pevro::tools {
@@ -22,9 +19,14 @@ struct Outcome {
   std::string fatal;
 };
 
+// As import reads a file: the separator and encoding found by the text kit.
+Result<ImportResult> read_table(const std::string& bytes) {
+  BytesInput input(bytes);
+  return import_format_named("csv")->read(input, TableOptions{});
+}
+
 Outcome import_of(const std::string& utf8) {
-  StringSource source(utf8);
-  Result<ImportResult> read = import_table(source, std::nullopt);
+  Result<ImportResult> read = read_table(utf8);
   Outcome o;
   if (!read) {
     o.fatal = read.failure().message;
@@ -128,8 +130,7 @@ TEST(ImportRules, Table) {
 }
 
 TEST(ImportRules, ShortenedProvincesAndExpandedCardTypesAreCounted) {
-  StringSource source("1380013,北京市,北京,010,中国移动\n1380014,北京市,北京,010,移动\n1380015,北京,北京,010,移动\n");
-  Result<ImportResult> r = import_table(source, std::nullopt);
+  Result<ImportResult> r = read_table("1380013,北京市,北京,010,中国移动\n1380014,北京市,北京,010,移动\n1380015,北京,北京,010,移动\n");
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->renamed.shortened_provinces, (std::map<std::string, std::uint64_t>{{"北京市", 2}}));
   EXPECT_EQ(r->renamed.expanded_card_types, (std::map<std::string, std::uint64_t>{{"移动", 2}}));
@@ -144,64 +145,11 @@ TEST(ImportRules, HeaderThatLacksAColumnIsRefused) {
   EXPECT_FALSE(parse_column_order("low,province,city,area_code,card_type").ok());
 }
 
-std::string as_gb18030(std::string_view bytes) {
-  std::string utf8;
-  std::size_t bad = 0;
-  bool cut_short = false;
-  EXPECT_TRUE(gb18030_to_utf8(bytes, utf8, bad, cut_short));
-  return utf8;
-}
-
-// The text as the CSV reader gets it, read through blocks as small as one
-// byte, so a character split between two reads decodes whole.
-TEST(TableText, BomUtf8AndGb18030) {
-  const std::string gbk = pevro::testing::gbk("1380013,北京,北京,010,中国移动\n");
-  struct Case {
-    const char* name;
-    std::string bytes;
-    InputEncoding encoding;
-    std::string utf8;
-    bool gb18030;
-    std::uint64_t non_utf8_line, error_line;
-    // Read again from the start, once UTF-8 before the first byte that is
-    // not was given out; in one block it was not, and all is GB18030.
-    bool again = false;
-  };
-  const Case cases[] = {
-      {"UTF-8 with BOM", "\xEF\xBB\xBF" "a,b\n", InputEncoding::kAuto, "a,b\n", false, 0, 0},
-      {"UTF-8", "号段\n北京\n", InputEncoding::kAuto, "号段\n北京\n", false, 0, 0},
-      {"GBK detected", "x\n" + gbk, InputEncoding::kAuto, "x\n1380013,北京,北京,010,中国移动\n", true, 2, 0},
-      {"GBK after a BOM", "\xEF\xBB\xBF" + gbk, InputEncoding::kAuto, "1380013,北京,北京,010,中国移动\n", true, 1, 0},
-      {"GBK forced", gbk, InputEncoding::kGbk, "1380013,北京,北京,010,中国移动\n", true, 0, 0},
-      {"UTF-8 forced keeps the bytes", gbk, InputEncoding::kUtf8, gbk, false, 0, 0},
-      {"a byte GB18030 cannot read", "ok\n\x80\n", InputEncoding::kAuto, "", true, 2, 2},
-      {"cut inside a character", "ok\n\x81", InputEncoding::kGbk, "", true, 0, 2},
-      {"GBK after text read as UTF-8", "北京\n" + gbk, InputEncoding::kAuto,
-       as_gb18030("北京\n" + gbk), false, 2, 0, true},
-  };
-  for (const Case& c : cases) {
-    for (const std::size_t block : {1, 2, 3, 1 << 16}) {
-      SCOPED_TRACE(std::string(c.name) + " block " + std::to_string(block));
-      pevro::testing::MemorySource raw(c.bytes, block);
-      TableText text(raw, c.encoding);
-      std::string utf8;
-      char buffer[5];
-      for (std::size_t n; (n = text.read(buffer, sizeof buffer)) != 0;) utf8.append(buffer, n);
-      const bool again = c.again && block < c.bytes.size();
-      if (c.error_line == 0 && !again) {
-        EXPECT_EQ(utf8, c.utf8);
-      }
-      EXPECT_EQ(text.read_as_gb18030(), c.gb18030 || (c.again && !again));
-      EXPECT_EQ(text.first_non_utf8_line(), c.non_utf8_line);
-      EXPECT_EQ(text.failure() ? text.failure()->line : 0, c.error_line);
-      EXPECT_EQ(text.needs_reading_again(), again);
-    }
-  }
-}
-
-// A table that turns out not to be UTF-8 after text already read as UTF-8
-// is read again whole as GB18030, as a table looked at whole first would
-// be; a pipe, which cannot be read again, is refused with the way out.
+// A table that turns out not to be UTF-8 past its first megabyte, after
+// text read as UTF-8, is read again whole as GB18030, as a table looked at
+// whole first would be; a pipe, which cannot be read again, is refused
+// with the way out. Within the first megabyte, a pipe is read as GB18030
+// from the start, as a file is.
 TEST(ImportRules, ATableThatTurnsOutNotUtf8IsReadAgainAsGb18030) {
   class Pipe final : public Input {
    public:
@@ -215,29 +163,40 @@ TEST(ImportRules, ATableThatTurnsOutNotUtf8IsReadAgainAsGb18030) {
     BytesInput bytes_;
     std::string name_ = "standard input";
   };
-  // More UTF-8 than one block of the text's reading holds, then GBK.
-  std::string table;
-  for (int row = 0; row < 3000; ++row) table += "1380013,北京,北京,010,中国移动\n";
-  table += pevro::testing::gbk("1380014,北京,北京,010,中国移动\n");
   const ImportFormat* csv = import_format_named("csv");
   ASSERT_NE(csv, nullptr);
+  const std::string gbk_row = pevro::testing::gbk("1380014,北京,北京,010,中国移动\n");
+  for (const std::size_t utf8_rows : {3000, 30000}) {  // 120 KB and 1.2 MB
+    SCOPED_TRACE(utf8_rows);
+    std::string table;
+    for (std::size_t row = 0; row < utf8_rows; ++row) table += "1380013,北京,北京,010,中国移动\n";
+    table += gbk_row;
+    const bool past_the_opening = table.size() > pevro::kOpeningBytes;
 
-  BytesInput file(table);
-  const Result<ImportResult> automatic = csv->read(file, TableOptions{});
-  BytesInput again(table);
-  const Result<ImportResult> forced = csv->read(again, TableOptions{.encoding = InputEncoding::kGbk});
-  ASSERT_TRUE(automatic.ok() && forced.ok());
-  EXPECT_TRUE(automatic->read_as_gb18030);
-  EXPECT_EQ(automatic->first_non_utf8_line, 3001u);
-  EXPECT_EQ(automatic->regions, forced->regions);
-  EXPECT_EQ(automatic->unusable, forced->unusable);
-  EXPECT_EQ(automatic->used, forced->used);
+    BytesInput file(table);
+    const Result<ImportResult> automatic = csv->read(file, TableOptions{});
+    BytesInput again(table);
+    const Result<ImportResult> forced = csv->read(again, TableOptions{.encoding = InputEncoding::kGbk});
+    ASSERT_TRUE(automatic.ok() && forced.ok());
+    EXPECT_TRUE(automatic->read_as_gb18030);
+    EXPECT_EQ(automatic->first_non_utf8_line, utf8_rows + 1);
+    EXPECT_EQ(automatic->regions, forced->regions);
+    EXPECT_EQ(automatic->unusable, forced->unusable);
+    EXPECT_EQ(automatic->used, forced->used);
+    ASSERT_EQ(automatic->text_notes.size(), 1u);
+    EXPECT_NE(automatic->text_notes[0].find(past_the_opening ? "read it again whole as GB18030" : "every row is read as GB18030"),
+              std::string::npos) << automatic->text_notes[0];
 
-  Pipe pipe(table);
-  const Result<ImportResult> piped = csv->read(pipe, TableOptions{});
-  ASSERT_FALSE(piped.ok());
-  EXPECT_EQ(piped.failure().line, 3001u);
-  EXPECT_NE(piped.failure().message.find("--encoding gbk"), std::string::npos) << piped.failure().message;
+    Pipe pipe(table);
+    const Result<ImportResult> piped = csv->read(pipe, TableOptions{});
+    ASSERT_EQ(piped.ok(), !past_the_opening);
+    if (past_the_opening) {
+      EXPECT_EQ(piped.failure().line, utf8_rows + 1);
+      EXPECT_NE(piped.failure().message.find("--encoding gbk"), std::string::npos) << piped.failure().message;
+    } else {
+      EXPECT_EQ(piped->regions, forced->regions);
+    }
+  }
 }
 
 // A row longer than the limit is refused with its line and the limit, and

@@ -135,9 +135,9 @@ TEST(PhoneDat, TextsTheDataFileCannotHoldAreProblemsOfTheirEntry) {
                entry(1300004, 1, "\xFF", "北京", "010")}));
   ASSERT_TRUE(dat.ok());
   const ImportResult r = import_phonedat(*dat);
-  // Each problem names its entry, then its prefix.
-  const char* const places[] = {"index entry 1: prefix 1300001: ", "index entry 2: prefix 1300002: ",
-                                "index entry 3: prefix 1300003: ", "index entry 4: prefix 1300004: "};
+  // Each problem names its entry (counted from 1), then its prefix.
+  const char* const places[] = {"index entry 2: prefix 1300001: ", "index entry 3: prefix 1300002: ",
+                                "index entry 4: prefix 1300003: ", "index entry 5: prefix 1300004: "};
   ASSERT_EQ(r.problems.size(), std::size(places));
   for (std::size_t i = 0; i < std::size(places); ++i)
     EXPECT_EQ(r.problems[i].message.rfind(places[i], 0), 0u) << r.problems[i].message;

@@ -2,8 +2,7 @@
 // their lines.
 #include <gtest/gtest.h>
 
-#include "import/table_reader.h"
-#include "string_source.h"
+#include "import/formats.h"
 
 namespace pevro::tools {
 namespace {
@@ -22,8 +21,11 @@ std::vector<std::uint64_t> problem_lines(const ImportResult& r) {
 }
 
 ImportResult import_text(const std::string& text, const std::optional<std::vector<Column>>& order = std::nullopt) {
-  StringSource source(text);
-  Result<ImportResult> r = import_table(source, order);
+  // As import reads a file named UTF-8, so each field that is not UTF-8 is
+  // refused by itself; the separator found by the text kit.
+  BytesInput input(text);
+  Result<ImportResult> r =
+      import_format_named("csv")->read(input, TableOptions{.order = order, .encoding = InputEncoding::kUtf8});
   EXPECT_TRUE(r.ok()) << r.failure().message;
   return r ? *r : ImportResult{};
 }

@@ -1,4 +1,4 @@
-#include "import/table_text.h"
+#include "decoded_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,27 +7,19 @@
 #include "gb18030_text.h"
 #include "utf8_text.h"
 
-namespace pevro::tools {
+namespace pevro {
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
 // The longest UTF-8 character: a block's end cuts fewer bytes than this off
 // a character that is whole once the next block is read.
 constexpr std::size_t kLongestUtf8 = 4;
 
-bool has_non_ascii(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 }  // namespace
 
-TableText::TableText(ByteSource& raw, InputEncoding encoding, bool known_not_utf8, std::size_t block)
-    : raw_(raw),
-      encoding_(encoding),
-      gb18030_(encoding == InputEncoding::kGbk || (encoding == InputEncoding::kAuto && known_not_utf8)),
-      block_(std::max<std::size_t>(block, 1)) {}
+DecodedText::DecodedText(ByteSource& raw, Mode mode, std::optional<InputEncoding> settled, std::size_t block)
+    : raw_(raw), mode_(mode), rule_(settled), block_(std::max<std::size_t>(block, 1)) {}
 
-std::size_t TableText::read(char* buffer, std::size_t size) {
+std::size_t DecodedText::read(char* buffer, std::size_t size) {
   while (out_pos_ == out_.size()) {
     out_.clear();
     out_pos_ = 0;
@@ -39,51 +31,42 @@ std::size_t TableText::read(char* buffer, std::size_t size) {
   return n;
 }
 
-bool TableText::decode_more() {
+bool DecodedText::decode_more() {
   if (stopped_ || (raw_ended_ && pending_.empty())) return false;
   if (!raw_ended_) {
     const std::size_t got = raw_.read(block_.data(), block_.size());
     pending_.append(block_.data(), got);
     raw_ended_ = got == 0;
   }
-  if (!bom_checked_) {
-    if (pending_.size() < kBom.size() && !raw_ended_) return true;
-    bom_checked_ = true;
-    // The mark says the text is UTF-8; GB18030 asked for reads its bytes
-    // as text, as any other.
-    if (encoding_ != InputEncoding::kGbk && std::string_view(pending_).starts_with(kBom)) pending_.erase(0, kBom.size());
-  }
-  if (encoding_ == InputEncoding::kUtf8) {
-    // Taken as they are: a field that is not UTF-8 is refused by itself.
+  if (mode_ == Mode::kAsIs) {
     out_.swap(pending_);
     return true;
   }
-  if (!gb18030_) {
+  if (!read_as_gb18030()) {
     const std::size_t bad = first_invalid_utf8(pending_);
     const bool cut_by_block = bad != std::string::npos && !raw_ended_ && pending_.size() - bad < kLongestUtf8;
     if (bad == std::string::npos || cut_by_block) {
       const std::size_t good = bad == std::string::npos ? pending_.size() : bad;
       out_.append(pending_, 0, good);
-      gave_non_ascii_ = gave_non_ascii_ || has_non_ascii(out_);
+      if (!rule_.settled()) rule_.read(EncodingRule::kind_of(out_));  // what is given out settles open text
       consume_pending(good);
       return true;
     }
     first_non_utf8_line_ =
         pending_line_ + static_cast<std::uint64_t>(std::count(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
-    if (gave_non_ascii_) {
+    if (rule_.read(EncodingRule::Text::kOther) == EncodingRule::Reading::kNotUtf8) {
       needs_reading_again_ = true;
       stopped_ = true;
       return false;
     }
     // All given out so far was ASCII, which GB18030 reads alike: the bytes
     // still pending, those before `bad` too, are read as GB18030 from here.
-    gb18030_ = true;
   }
   decode_gb18030();
   return !stopped_;
 }
 
-void TableText::decode_gb18030() {
+void DecodedText::decode_gb18030() {
   std::size_t bad = 0;
   bool cut_short = false;
   if (gb18030_to_utf8(pending_, out_, bad, cut_short)) {
@@ -95,20 +78,20 @@ void TableText::decode_gb18030() {
   }
 }
 
-void TableText::consume_pending(std::size_t n) {
+void DecodedText::consume_pending(std::size_t n) {
   pending_line_ += static_cast<std::uint64_t>(std::count(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n), '\n'));
   pending_.erase(0, n);
 }
 
-void TableText::stop_at_undecodable(std::size_t at, bool cut_short) {
+void DecodedText::stop_at_undecodable(std::size_t at, bool cut_short) {
   char byte[16];
   std::snprintf(byte, sizeof byte, "byte 0x%02X", static_cast<unsigned char>(pending_[at]));
   consume_pending(at);
-  failure_ = Failure{.message = std::string(cut_short ? "the text ends inside a character at " : "") + byte +
+  fault_ = TextFault{.message = std::string(cut_short ? "the text ends inside a character at " : "") + byte +
                                 " is neither UTF-8 nor GB18030",
                      .line = pending_line_};
   stopped_ = true;
   out_.clear();
 }
 
-}  // namespace pevro::tools
+}  // namespace pevro
