@@ -11,9 +11,9 @@
 // irregular row. Rows answered a block at a time, as pevro-lookup takes its
 // input, give the same output as rows answered one by one, in tables and
 // as lines, and so do a table's rows cut into blocks and answered on
-// threads, and the line reader splits lines as the rows are split. The
-// opening bytes' verdict on the encoding holds for the whole text, and
-// UTF-16 made UTF-8 turns back into the same code units. A written number
+// threads, and the line reader splits lines as the rows are split. UTF-16
+// made UTF-8 turns back into the same code units (the verdict on an
+// input's opening: fuzz_text_input). A written number
 // that --normalize accepts is eleven digits from 1, and reads the same in
 // every form a spreadsheet writes it in.
 //
@@ -38,12 +38,10 @@
 
 #include "indexed_lookup.h"
 #include "block_output.h"
-#include "byte_words.h"
 #include "csv_reader.h"
 #include "csv_writer.h"
 #include "fuzz_check.h"
 #include "input_limits.h"
-#include "input_sniff.h"
 #include "line_input.h"
 #include "number_normalizer.h"
 #include "parallel_rows.h"
@@ -367,20 +365,6 @@ void check_line_answers(std::string_view csv, std::size_t block, std::size_t lim
   FUZZ_CHECK(got == expected);
 }
 
-// The verdict on the opening bytes holds for the text they open.
-void check_sniff(std::string_view text) {
-  const pevro::InputSniff sniff = pevro::sniff_input(text, true);
-  if (sniff.form != pevro::InputSniff::Form::kText || sniff.bom_size != 0) return;
-  // Line ends are ASCII, so the text is UTF-8 exactly when each line is.
-  FUZZ_CHECK(sniff.encoding == (pevro::is_valid_utf8(text) ? pevro::InputEncoding::kUtf8 : pevro::InputEncoding::kGbk));
-  // A part that is ASCII decides nothing, unless it is all there is.
-  const pevro::InputSniff part = pevro::sniff_input(text.substr(0, text.size() / 2), false);
-  if (pevro::byte_words::is_ascii(text.substr(0, text.size() / 2))) FUZZ_CHECK(!part.encoding);
-  // What the whole text reads as, a part of it does not read otherwise
-  // (a part may only have seen less of it).
-  if (part.encoding == pevro::InputEncoding::kGbk) FUZZ_CHECK(sniff.encoding == pevro::InputEncoding::kGbk);
-}
-
 // UTF-16 made UTF-8, the same in any block size, turns back into the same
 // code units (halves of pairs included), less an odd last byte.
 void check_utf16(std::string_view bytes, bool big_endian, std::size_t block) {
@@ -463,7 +447,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_records(csv, block, dialect, limit);
   check_table_answers(csv, block, dialect, limit, column, normalize, encoding);
   check_line_answers(csv, block, limit);
-  check_sniff(csv);
   check_utf16(csv, options & 0x10, block);
   check_normalizer(csv);
   return 0;

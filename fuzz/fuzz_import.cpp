@@ -1,6 +1,7 @@
 // Any bytes as a table for pevro-data import, read as import reads a file
-// (the encoding found by itself, rows under a limit the first byte
-// chooses, so rows longer than it are met): whatever is read is either
+// through the text kit's TextInput (the encoding found by itself or named,
+// UTF-16 and workbooks known by their marks, rows under a limit the first
+// byte chooses, so rows longer than it are met): whatever is read is either
 // refused row by row (every data row is used or counted once) or becomes
 // sorted, disjoint, merged ranges whose texts the data file's GBK holds
 // exactly, and the data file they make, exported, imports to the same ranges.
@@ -64,11 +65,15 @@ std::string exported(const ImportResult& r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  // Rows of up to 255 bytes; 0 for the usual limit.
-  const std::size_t limit = data[0] == 0 ? pevro::kMaxRowBytes : data[0];
+  // Rows of up to 63 bytes (0: the usual limit), in the encoding the top
+  // two bits name.
+  const std::size_t limit = (data[0] & 0x3F) == 0 ? pevro::kMaxRowBytes : data[0] & 0x3F;
+  static constexpr pevro::InputEncoding kEncodings[] = {pevro::InputEncoding::kAuto, pevro::InputEncoding::kUtf8,
+                                                        pevro::InputEncoding::kGbk, pevro::InputEncoding::kAuto};
   BytesInput input(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), "fuzz", 7);
   // Small blocks too, so rows and characters cross their edges.
-  const TableOptions options{.reading = {.max_row_bytes = limit, .block_bytes = 64}};
+  const TableOptions options{.encoding = kEncodings[data[0] >> 6],
+                             .reading = {.max_row_bytes = limit, .block_bytes = 64}};
   const Result<ImportResult> read = import_format_named("csv")->read(input, options);
   if (!read) {
     FUZZ_CHECK(!read.failure().message.empty());
@@ -96,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string text = exported(r);
   pevro::StringSource csv(text);
-  const Result<ImportResult> read_again = import_table(csv, std::nullopt, TableReading{.block_bytes = 64});
+  const Result<ImportResult> read_again = import_table(csv, ',', std::nullopt, TableReading{.block_bytes = 64});
   FUZZ_CHECK(read_again.ok());
   const ImportResult& again = *read_again;
   FUZZ_CHECK(again.problems.empty());

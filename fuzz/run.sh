@@ -19,7 +19,7 @@ shift
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${PEVRO_FUZZ_BUILD:-$ROOT/build-fuzz}
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_convert fuzz_scan fuzz_index fuzz_json fuzz_csv fuzz_segments fuzz_phonedat fuzz_import fuzz_check fuzz_merge)
+((${#targets[@]})) || targets=(fuzz_convert fuzz_scan fuzz_index fuzz_json fuzz_csv fuzz_text_input fuzz_segments fuzz_phonedat fuzz_import fuzz_check fuzz_merge)
 
 cmake -S "$ROOT" -B "$BUILD" -DPEVRO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 \
   -DPEVRO_BUILD_GUI=OFF -DPEVRO_BUILD_TOOLS=OFF -DPEVRO_BUILD_BENCH=OFF >/dev/null

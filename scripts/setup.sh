@@ -27,6 +27,7 @@ TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev      # the libFuzzer targets (fuzz/run.sh)
   python3                          # reads ctest's JUnit summary; bench/plot.sh reads the benchmark JSON
   python3-openpyxl                 # the pevro-lookup --xlsx test reads the workbook back as Excel would
+  python3-pandas                   # the import test reads the tables pandas' to_csv writes (UTF-16, GBK)
   file                             # the package: CPack finds the programs with it (dpkg-shlibdeps computes Depends)
   lintian                          # the package test: Debian's package checker
   devscripts                       # the package test: hardening-check on the packaged programs

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "gb18030_text.h"
 #include "input_encoding.h"
@@ -18,31 +17,8 @@ namespace pevro {
 namespace {
 
 using testing::gbk;
+using testing::PausingInput;
 using testing::utf16;
-
-// An input a block at a time: a file, which can start again, or a pipe,
-// whose writer may pause after some bytes (and goes on once answered).
-class TestInput final : public ByteSource {
- public:
-  TestInput(std::string bytes, std::size_t block, std::size_t pause_at)
-      : bytes_(std::move(bytes)), block_(block), pause_at_(pause_at) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min({size, block_, bytes_.size() - pos_});
-    if (pos_ < pause_at_) n = std::min(n, pause_at_ - pos_);  // what came before the pause
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  void close() override {}
-  bool paused() const { return pos_ == pause_at_; }
-  void rewind() { pos_ = 0; }
-
- private:
-  std::string bytes_;
-  std::size_t block_;
-  std::size_t pause_at_;
-  std::size_t pos_ = 0;
-};
 
 std::string read_all(ByteSource& source) {
   std::string out;
@@ -108,6 +84,8 @@ TEST(TextInputTest, DecidesOnceFromTheOpeningAndReadsTheTextSo) {
        SIZE_MAX, "", InputEncoding::kUtf8, ',', utf16(u"a"), Pass::kOnce, "", "UTF-8 (--encoding)"},
       {"UTF-8 named keeps bytes that are not", gbk_row, {.encoding = InputEncoding::kUtf8}, false, SIZE_MAX, "",
        InputEncoding::kUtf8, ',', gbk_row},
+      {"... and so does a UTF-8 mark", "\xEF\xBB\xBF" + utf8_megabyte + gbk_row, {}, false, SIZE_MAX, "",
+       InputEncoding::kUtf8, ',', utf8_megabyte + gbk_row},
       {"a file mixing both: all GB18030", "张三\n" + gbk_row, {}, false, SIZE_MAX, "", InputEncoding::kGbk, ',',
        kWholeAsGb18030, Pass::kOnce,
        "in: line 1 is UTF-8 text and line 2 is not: every row is read as GB18030, so UTF-8 rows show other "
@@ -142,7 +120,7 @@ TEST(TextInputTest, DecidesOnceFromTheOpeningAndReadsTheTextSo) {
     for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 16}) {
       SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(block));
       if (block < 4096 && c.bytes.size() > 4096) continue;  // a megabyte in small blocks proves nothing more
-      TestInput raw(c.bytes, block, c.pause_at);
+      PausingInput raw(c.bytes, block, c.pause_at);
       const TextInput::Rewind rewind = [&] {
         if (c.pipe) return false;
         raw.rewind();
@@ -191,7 +169,7 @@ TEST(TextInputTest, DecidesOnceFromTheOpeningAndReadsTheTextSo) {
 // A byte that neither encoding reads stops the text at its line.
 TEST(TextInputTest, AByteNeitherEncodingReadsStopsTheTextAtItsLine) {
   for (const auto& [bytes, line] : {std::pair<std::string, std::uint64_t>{"ok\n\x80\n", 2}, {"ok\nok\n\x81", 3}}) {
-    TestInput raw(bytes, 1, SIZE_MAX);
+    PausingInput raw(bytes, 1, SIZE_MAX);
     TextInput input(raw, "in", TextChoices{});
     EXPECT_EQ(read_all(input.text(1)), "ok\n" + std::string(line == 3 ? "ok\n" : ""));
     ASSERT_TRUE(input.fault());
@@ -204,7 +182,7 @@ TEST(ReadAheadTest, LooksAheadThenGivesEverythingFromTheStart) {
   const std::string bytes = "\xEF\xBB\xBF" + std::string(100000, 'a') + "tail";
   for (const std::size_t block : {1, 7, 1 << 16}) {
     SCOPED_TRACE(block);
-    TestInput inner(bytes, block, SIZE_MAX);
+    PausingInput inner(bytes, block, SIZE_MAX);
     ReadAhead source(inner);
     EXPECT_EQ(source.ahead(10), bytes.substr(0, 10));
     EXPECT_FALSE(source.ended());
@@ -217,7 +195,7 @@ TEST(ReadAheadTest, LooksAheadThenGivesEverythingFromTheStart) {
     EXPECT_FALSE(source.restart());
   }
   // A writer that pauses: what came is looked at, without waiting for more.
-  TestInput pipe("13800138000\n13900139000\n", 1, 12);
+  PausingInput pipe("13800138000\n13900139000\n", 1, 12);
   ReadAhead paused(pipe);
   EXPECT_EQ(paused.ahead(1 << 20, [&pipe] { return pipe.paused(); }), "13800138000\n");
   EXPECT_FALSE(paused.ended());

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gb18030_text.h"
+#include "input_limits.h"
 #include "utf8_text.h"
 
 namespace pevro {
@@ -42,28 +43,51 @@ bool DecodedText::decode_more() {
     out_.swap(pending_);
     return true;
   }
-  if (!read_as_gb18030()) {
+  if (!rule_.settled() && !settle_on_first_other_line()) return true;
+  if (rule_.settled() == InputEncoding::kUtf8) {
     const std::size_t bad = first_invalid_utf8(pending_);
     const bool cut_by_block = bad != std::string::npos && !raw_ended_ && pending_.size() - bad < kLongestUtf8;
     if (bad == std::string::npos || cut_by_block) {
       const std::size_t good = bad == std::string::npos ? pending_.size() : bad;
       out_.append(pending_, 0, good);
-      if (!rule_.settled()) rule_.read(EncodingRule::kind_of(out_));  // what is given out settles open text
       consume_pending(good);
       return true;
     }
-    first_non_utf8_line_ =
-        pending_line_ + static_cast<std::uint64_t>(std::count(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
-    if (rule_.read(EncodingRule::Text::kOther) == EncodingRule::Reading::kNotUtf8) {
-      needs_reading_again_ = true;
-      stopped_ = true;
-      return false;
-    }
-    // All given out so far was ASCII, which GB18030 reads alike: the bytes
-    // still pending, those before `bad` too, are read as GB18030 from here.
+    first_non_utf8_line_ = line_of(bad);
+    needs_reading_again_ = true;
+    stopped_ = true;
+    return false;
   }
   decode_gb18030();
   return !stopped_;
+}
+
+bool DecodedText::settle_on_first_other_line() {
+  const auto other = std::find_if(pending_.begin(), pending_.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const std::size_t line_start =
+      other == pending_.end() ? pending_.size()
+                              : static_cast<std::size_t>(std::find(std::make_reverse_iterator(other), pending_.rend(), '\n').base() - pending_.begin());
+  out_.append(pending_, 0, line_start);  // ASCII, which either encoding reads alike
+  consume_pending(line_start);
+  if (pending_.empty()) return false;
+  // The line is judged whole, as the opening's lines are, so that where a
+  // block ends does not change the verdict; a line longer than a row may be
+  // is judged on a row's length of it.
+  const std::size_t lf = pending_.find('\n');
+  if (lf == std::string::npos && !raw_ended_ && pending_.size() <= kMaxRowBytes) return false;
+  const std::size_t end = std::min({lf, pending_.size(), kMaxRowBytes});
+  const std::string_view line = std::string_view(pending_).substr(0, end);
+  const bool whole = end == lf || (end == pending_.size() && raw_ended_);
+  const std::size_t bad = first_invalid_utf8(line);
+  const bool cut_at_end = !whole && bad != std::string::npos && line.size() - bad < kLongestUtf8;
+  if (rule_.read(bad == std::string::npos || cut_at_end ? EncodingRule::Text::kUtf8 : EncodingRule::Text::kOther) ==
+      EncodingRule::Reading::kAsGb18030)
+    first_non_utf8_line_ = pending_line_;
+  return true;
+}
+
+std::uint64_t DecodedText::line_of(std::size_t at) const {
+  return pending_line_ + static_cast<std::uint64_t>(std::count(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
 void DecodedText::decode_gb18030() {

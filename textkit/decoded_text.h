@@ -1,8 +1,9 @@
 // An input's text as UTF-8, a block at a time, for a reader that takes the
 // text whole (import's CSV reader), in the encoding the opening settled or
 // left open (input_verdict.h), by the rule of encoding_rule.h: GB18030
-// decoded, UTF-8 passed on, and open text settled by its first bytes that
-// are not ASCII.
+// decoded, UTF-8 passed on, and open text settled by its first line that
+// is not ASCII, judged whole as the opening's lines are (so where a block
+// ends never changes the verdict).
 //
 // Text settled as UTF-8 (by what it showed) that turns out not to be stops
 // there and asks to be read again from the start as GB18030
@@ -30,7 +31,7 @@ struct TextFault {
 class DecodedText final : public ByteSource {
  public:
   enum class Mode {
-    kAsIs,   // UTF-8 named, or UTF-16 made UTF-8: a field that is not UTF-8 is refused by itself
+    kAsIs,   // UTF-8 named or marked, or UTF-16 made UTF-8: a field that is not UTF-8 is refused by itself
     kByRule  // settled or open as `settled` says
   };
   // `raw` is read from where it stands, its byte order mark already
@@ -55,6 +56,12 @@ class DecodedText final : public ByteSource {
   // Reads the next block and decodes what of it can be; false when the text
   // ends or stops.
   bool decode_more();
+  // While the encoding is open: gives out the ASCII lines pending, and
+  // settles the encoding on the first line that is not ASCII once it is
+  // whole; false while that line waits for more.
+  bool settle_on_first_other_line();
+  // The line of pending_[at].
+  std::uint64_t line_of(std::size_t at) const;
   // Decodes `pending_` as GB18030 into `out_` as far as it can.
   void decode_gb18030();
   // Drops the first `n` bytes of pending_, counting their lines.

@@ -109,6 +109,12 @@ bool first_row_holds_tab(std::string_view text, InputVerdict::Form form) {
 
 }  // namespace
 
+bool cuts_a_mark(std::string_view opening) {
+  const auto cuts = [&](std::string_view mark) { return opening.size() < mark.size() && mark.starts_with(opening); };
+  return std::any_of(std::begin(kKnownKinds), std::end(kKnownKinds), [&](const KnownKind& k) { return cuts(k.signature); }) ||
+         std::any_of(std::begin(kMarks), std::end(kMarks), [&](const Mark& m) { return cuts(m.bytes); });
+}
+
 InputVerdict judge_opening(std::string_view opening, bool whole, const TextChoices& choices) {
   InputVerdict verdict;
   for (const KnownKind& kind : kKnownKinds) {

@@ -78,4 +78,10 @@ struct InputVerdict {
 // (else the last character may be cut short, which is no fault).
 InputVerdict judge_opening(std::string_view opening, bool whole, const TextChoices& choices);
 
+// Whether `opening` is the start of a mark the verdict looks for (a
+// workbook's, a byte order mark), but not all of it: an opening cut there
+// by a pause is read on to the mark's end, or a workbook would pass for
+// text and UTF-16 for GB18030.
+bool cuts_a_mark(std::string_view opening);
+
 }  // namespace pevro

@@ -11,7 +11,8 @@ std::string_view encoding_text(InputEncoding encoding) {
 
 TextInput::TextInput(ByteSource& raw, std::string name, const TextChoices& choices, Rewind rewind, TextOpening opening)
     : name_(std::move(name)), rewind_(std::move(rewind)), ahead_(raw) {
-  const std::string_view bytes = ahead_.ahead(opening.bytes, opening.paused);
+  std::string_view bytes = ahead_.ahead(opening.bytes, opening.paused);
+  while (!ahead_.ended() && cuts_a_mark(bytes)) bytes = ahead_.ahead(bytes.size() + 1);
   verdict_ = judge_opening(bytes, ahead_.ended(), choices);
   if (verdict_.refused()) throw InputRefused(name_, verdict_.refusal);
   ahead_.skip(verdict_.bom_size);
@@ -21,7 +22,11 @@ TextInput::TextInput(ByteSource& raw, std::string name, const TextChoices& choic
 ByteSource& TextInput::text(std::size_t block) {
   if (!decoded_) {
     block_ = block;
-    const bool as_is = verdict_.utf16() || (verdict_.encoding_named && verdict_.encoding == InputEncoding::kUtf8);
+    // UTF-8 by name or by its mark is taken at its word: a row that is not
+    // UTF-8 is refused by itself, as pevro-lookup refuses it, rather than
+    // the whole read again.
+    const bool as_is = verdict_.utf16() || (verdict_.encoding == InputEncoding::kUtf8 &&
+                                            (verdict_.encoding_named || verdict_.bom_size != 0));
     decoded_ = std::make_unique<DecodedText>(rows(), as_is ? DecodedText::Mode::kAsIs : DecodedText::Mode::kByRule,
                                              verdict_.encoding, block_);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "io_failure.h"
 
@@ -60,6 +61,14 @@ std::unique_ptr<ByteSource> MemoryFiles::open(const std::string& path) {
   ++counts.opens;
   if (faults.open_errno) throw IoFailure::from_errno(faults.open_errno);
   return std::make_unique<MemorySource>(bytes_, faults, &counts);
+}
+
+std::size_t PausingInput::read(char* buffer, std::size_t size) {
+  std::size_t n = std::min({size, block_, bytes_.size() - pos_});
+  if (pos_ < pause_at_) n = std::min(n, pause_at_ - pos_);  // what came before the pause
+  std::memcpy(buffer, bytes_.data() + pos_, n);
+  pos_ += n;
+  return n;
 }
 
 }  // namespace pevro::testing

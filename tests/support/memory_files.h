@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,27 @@ class MemorySource final : public ByteSource {
   Faults faults_;
   SourceCounts* counts_;
   bool closed_ = false;
+};
+
+// An input a block at a time, as a file gives it or as a pipe whose writer
+// waits after `pause_at` bytes (for an answer; the reads then go on): what
+// a reader decides on an input's opening is held to both.
+class PausingInput final : public ByteSource {
+ public:
+  PausingInput(std::string bytes, std::size_t block, std::size_t pause_at = SIZE_MAX)
+      : bytes_(std::move(bytes)), block_(block), pause_at_(pause_at) {}
+  std::size_t read(char* buffer, std::size_t size) override;
+  void close() override {}
+  // Whether all the writer wrote before its pause has been read.
+  bool paused() const { return pos_ == pause_at_; }
+  // Starts again from the first byte, as a file can.
+  void rewind() { pos_ = 0; }
+
+ private:
+  std::string bytes_;
+  std::size_t block_;
+  std::size_t pause_at_;
+  std::size_t pos_ = 0;
 };
 
 // A folder that holds one data file, "pevro.dat", or none.
