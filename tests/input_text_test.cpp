@@ -4,8 +4,12 @@
 // the read-ahead it looks through, and UTF-16 made UTF-8 on the way.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
+#include "fd_source.h"
 #include "gb18030_text.h"
 #include "input_encoding.h"
 #include "read_ahead.h"
@@ -18,6 +22,7 @@ namespace {
 
 using testing::gbk;
 using testing::PausingInput;
+using testing::TempDir;
 using testing::utf16;
 
 std::string read_all(ByteSource& source) {
@@ -200,6 +205,27 @@ TEST(ReadAheadTest, LooksAheadThenGivesEverythingFromTheStart) {
   EXPECT_EQ(paused.ahead(1 << 20, [&pipe] { return pipe.paused(); }), "13800138000\n");
   EXPECT_FALSE(paused.ended());
   EXPECT_EQ(read_all(paused), "13800138000\n13900139000\n");
+}
+
+// A program that writes one line to a pipe and waits for its answer: the
+// opening is what came, not a megabyte that never comes.
+TEST(ReadAheadTest, APipeWhoseWriterWaitsIsLookedAtOnWhatCame) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "13800138000\n", 12), 12);
+  {
+    FdSource reader(ends[0], FdSource::Ownership::kOwned);
+    TextInput input(reader, "stdin", TextChoices{}, {}, TextOpening{.paused = pause_probe_for(ends[0], 10)});
+    EXPECT_FALSE(input.verdict().encoding);  // ASCII so far: the first other row settles it
+    char line[12];
+    EXPECT_EQ(input.rows().read(line, sizeof line), 12u);
+  }
+  ::close(ends[1]);
+  // A file never pauses.
+  TempDir dir;
+  const int file = ::open(dir.write("f", "x").c_str(), O_RDONLY);
+  EXPECT_FALSE(pause_probe_for(file));
+  ::close(file);
 }
 
 std::string read_utf16(const std::string& bytes, bool big_endian, std::size_t block, bool* odd = nullptr) {

@@ -17,11 +17,11 @@
 //        settles it on the first row that is not ASCII; or
 //      - text(): the same as UTF-8, decoded a block at a time, for a reader
 //        that takes the text whole (import). UTF-8 named or marked is taken
-//        at its word (a row that is not is refused by itself); where text
-//        the opening showed as UTF-8 turns out not to be, past the opening,
-//        it stops: read_again_as_gb18030() starts a file again, read whole
-//        as GB18030, as if looked at whole first; a pipe cannot be, and the
-//        caller says so;
+//        at its word: a row that is not UTF-8 is refused by itself. Where
+//        text the opening showed as UTF-8 turns out not to be, past the
+//        opening, it stops: read_again_as_gb18030() starts a file again,
+//        read whole as GB18030, as if looked at whole first; a pipe cannot
+//        be, and the caller says so;
 //   3. says the notes: notes_before() the rows (a file mixing UTF-8 and
 //      GB18030), reading_notes() (how text() read it), notes_after() (UTF-16
 //      cut inside a character), and names the encoding in its summary
