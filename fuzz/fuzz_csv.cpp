@@ -427,7 +427,7 @@ void check_utf16(std::string_view bytes, bool big_endian, std::size_t block) {
 void check_normalizer(std::string_view text) {
   const pevro::NormalizedNumber n = pevro::normalize_written_number(text);
   if (!n.ok) {
-    FUZZ_CHECK(!n.refusal.empty() && n.digits().empty());
+    FUZZ_CHECK(n.refusal != pevro::Refusal::kNone && !pevro::refusal_text(n.refusal).empty() && n.digits().empty());
     return;
   }
   const std::string digits(n.digits());

@@ -167,9 +167,11 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
       if (reader.at_end_of_records()) break;
       // A region text longer than any real one stops the index as a read
       // failure would: the rest of the file is never held in memory.
+      const std::uint64_t record_start = reader.offset();
       reader.read_record(record, kMaxRowBytes);
       if (record.failure != 0) {
         index.tail_failure_ = IoFailure(record.failure);
+        index.malformed_record_offset_ = record_start;
         break;
       }
       add(record.low, record.high, record.region);
@@ -231,6 +233,25 @@ void FirstMatchIndex::build_buckets() {
     bucket_first_[b] = static_cast<std::uint32_t>(run);
   }
   bucket_first_[buckets] = static_cast<std::uint32_t>(runs_.size() - 1);
+}
+
+std::uint64_t FirstMatchIndex::keys_covered(std::int32_t first, std::int32_t last) const {
+  std::uint64_t covered = 0;
+  if (!runs_.empty()) {
+    for (const KeyRun& run : runs_) {
+      const std::int64_t from = std::max(run.start, first);
+      const std::int64_t to = std::min(run.end, last);
+      if (from <= to) covered += static_cast<std::uint64_t>(to - from + 1);
+    }
+    return covered;
+  }
+  const std::int64_t from = std::max<std::int64_t>(first, table_first_);
+  const std::int64_t to = std::min<std::int64_t>(last, table_first_ + static_cast<std::int64_t>(table_size_) - 1);
+  for (std::int64_t key = from; key <= to; ++key) {
+    const auto offset = static_cast<std::size_t>(key - table_first_);
+    covered += narrow_table_.empty() ? wide_table_[offset] != kNoRegion : narrow_table_[offset] != kNarrowNone;
+  }
+  return covered;
 }
 
 std::uint32_t FirstMatchIndex::search(std::int32_t key) const {

@@ -1,5 +1,7 @@
 #include "region_fields.h"
 
+#include "gbk_text.h"
+
 namespace pevro {
 
 RegionFields split_region_text(std::string_view region) {
@@ -18,6 +20,12 @@ RegionFields split_region_text(std::string_view region) {
   }
   if (slots[current] && run_start <= region.size()) slots[current]->assign(region.substr(run_start));
   return fields;
+}
+
+RegionFields decoded_region_fields(std::string_view region) {
+  RegionFields f = split_region_text(region);
+  for (std::string* field : {&f.province, &f.city, &f.area_code, &f.card_type}) *field = gbk_to_utf8(*field);
+  return f;
 }
 
 }  // namespace pevro

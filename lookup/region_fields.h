@@ -1,4 +1,5 @@
-// Cuts a region text into the four result fields at its first four spaces.
+// Cuts a region text into the four result fields at its first four spaces,
+// and decodes them as every program shows them.
 #pragma once
 
 #include <string>
@@ -17,5 +18,9 @@ struct RegionFields {
 // Bytes before the first space are dropped; each of the first four spaces
 // starts the next field; later spaces belong to the card type.
 RegionFields split_region_text(std::string_view region);
+
+// The four fields of a region text (GBK, as the data file holds it) in
+// UTF-8, as the programs print them: split as above, each decoded.
+RegionFields decoded_region_fields(std::string_view region);
 
 }  // namespace pevro
