@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 #include "byte_stream.h"
 #include "data_file.h"
 #include "fd_source.h"
+#include "gbk_text.h"
 #include "messages.h"
 #include "region_fields.h"
 
@@ -15,16 +17,6 @@ namespace {
 constexpr std::int32_t kFirstMobilePrefix = 1'000'000;
 constexpr std::int32_t kLastMobilePrefix = 1'999'999;
 constexpr std::string_view kNoValue;
-
-const std::string& field_of(const RegionFields& fields, std::size_t column) {
-  const std::string* const all[] = {&fields.province, &fields.city, &fields.area_code, &fields.card_type};
-  return *all[column];
-}
-
-// A value's place among sorted distinct values.
-std::int32_t position_of(const std::vector<std::string_view>& values, std::string_view value) {
-  return static_cast<std::int32_t>(std::lower_bound(values.begin(), values.end(), value) - values.begin());
-}
 
 // A value's place in a short list.
 std::int32_t index_of(const std::vector<std::string_view>& values, std::string_view value) {
@@ -61,25 +53,41 @@ DatabaseState::DatabaseState(ByteSource& source, std::filesystem::path path) {
     data_error_reason = (line.empty() ? "data file: " : "data file line " + line + ": ") + failure->what();
   }
 
-  // The place fields: each region's, decoded once, and "未知" for not found.
-  std::vector<RegionFields> decoded(places);
-  for (AnswerCode region = 0; region < places; ++region) decoded[region] = decoded_region_fields(index.region(region));
+  // The place fields. A field has far fewer values than there are places
+  // (thirty-odd provinces): each place's value is numbered in order of
+  // first sight, and only the distinct values are decoded and sorted.
+  std::vector<std::array<std::string_view, 4>> fields(places);
+  for (AnswerCode region = 0; region < places; ++region) fields[region] = region_field_views(index.region(region));
   const AnswerCode codes = data_error_code() + 1;
   for (std::size_t column = 0; column < 4; ++column) {
-    std::vector<std::string>& texts = field_texts[column];
-    texts.reserve(places + 1);
-    for (const RegionFields& fields : decoded) texts.push_back(field_of(fields, column));
-    texts.emplace_back(text::kUnknown);
-    std::sort(texts.begin(), texts.end());
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    std::vector<std::string_view>& values = category_values[column];
-    values.assign(texts.begin(), texts.end());
+    std::unordered_map<std::string_view, std::int32_t> seen;
+    std::vector<std::string> decoded;
     std::vector<std::int32_t>& by_code = category_codes[column];
     by_code.assign(codes, -1);
     for (AnswerCode region = 0; region < places; ++region) {
-      by_code[region] = position_of(values, field_of(decoded[region], column));
+      const auto [at, fresh] = seen.try_emplace(fields[region][column], static_cast<std::int32_t>(decoded.size()));
+      if (fresh) decoded.push_back(gbk_to_utf8(fields[region][column]));
+      by_code[region] = at->second;
     }
-    by_code[not_found_code()] = position_of(values, text::kUnknown);
+    by_code[not_found_code()] = static_cast<std::int32_t>(decoded.size());
+    decoded.emplace_back(text::kUnknown);
+
+    // Sorted and made distinct once decoded: two GBK texts may decode alike
+    // (each undecodable byte is U+FFFD).
+    std::vector<std::int32_t> order(decoded.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+      return decoded[static_cast<std::size_t>(a)] < decoded[static_cast<std::size_t>(b)];
+    });
+    std::vector<std::int32_t> rank(order.size());
+    std::vector<std::string>& texts = field_texts[column];
+    for (const std::int32_t i : order) {
+      std::string& text = decoded[static_cast<std::size_t>(i)];
+      if (texts.empty() || texts.back() != text) texts.push_back(std::move(text));
+      rank[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(texts.size() - 1);
+    }
+    category_values[column].assign(texts.begin(), texts.end());
+    for (AnswerCode code = 0; code <= not_found_code(); ++code) by_code[code] = rank[static_cast<std::size_t>(by_code[code])];
   }
 
   answers.assign(codes, Answer{});

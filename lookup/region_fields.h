@@ -2,6 +2,7 @@
 // and decodes them as every program shows them.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ struct RegionFields {
 // Bytes before the first space are dropped; each of the first four spaces
 // starts the next field; later spaces belong to the card type.
 RegionFields split_region_text(std::string_view region);
+// The same fields, in place: province, city, area code, card type.
+std::array<std::string_view, 4> region_field_views(std::string_view region);
 
 // The four fields of a region text (GBK, as the data file holds it) in
 // UTF-8, as the programs print them: split as above, each decoded.
