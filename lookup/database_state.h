@@ -47,8 +47,9 @@ struct DatabaseState {
   // known.
   std::int64_t key_or_code(std::string_view written) const noexcept {
     if (written.size() == 11 && written[0] == '1') {
+      // Two overlapping words cover the eleven bytes.
       const std::uint64_t word = byte_words::load(written.data());
-      if (byte_words::all_digits(word) && byte_words::all_digits(written.substr(8))) {
+      if (byte_words::all_digits(word) && byte_words::all_digits(byte_words::load(written.data() + 3))) {
         return byte_words::eight_digit_value(word) / 10;
       }
     }
