@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,44 +95,36 @@ void BM_WrittenReadAndIndexLookup(benchmark::State& state) {
   per_number(state, n.texts.size());
 }
 
-void BM_DatabaseLookupText(benchmark::State& state) {
-  const Numbers& n = numbers(static_cast<int>(state.range(0)));
-  std::vector<Answer> out(n.texts.size());
+// A batch call over all the numbers, into answers or codes kept between
+// iterations, as a caller that reuses its buffers has them.
+template <typename Out, typename In, typename Call>
+void batch(benchmark::State& state, const std::vector<In>& in, Call call) {
+  std::vector<Out> out(in.size());
   for (auto _ : state) {
-    database().lookup(n.texts, out);
+    call(database(), std::span<const In>(in), std::span<Out>(out));
     benchmark::DoNotOptimize(out.data());
   }
-  per_number(state, n.texts.size());
+  per_number(state, in.size());
+}
+
+void BM_DatabaseLookupText(benchmark::State& state) {
+  batch<Answer>(state, numbers(static_cast<int>(state.range(0))).texts,
+                [](const Database& db, auto in, auto out) { db.lookup(in, out); });
 }
 
 void BM_DatabaseLookupInt64(benchmark::State& state) {
-  const Numbers& n = numbers(static_cast<int>(state.range(0)));
-  std::vector<Answer> out(n.values.size());
-  for (auto _ : state) {
-    database().lookup(n.values, out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  per_number(state, n.values.size());
+  batch<Answer>(state, numbers(static_cast<int>(state.range(0))).values,
+                [](const Database& db, auto in, auto out) { db.lookup(in, out); });
 }
 
 void BM_DatabaseCodesText(benchmark::State& state) {
-  const Numbers& n = numbers(static_cast<int>(state.range(0)));
-  std::vector<AnswerCode> out(n.texts.size());
-  for (auto _ : state) {
-    database().lookup_codes(n.texts, out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  per_number(state, n.texts.size());
+  batch<AnswerCode>(state, numbers(static_cast<int>(state.range(0))).texts,
+                    [](const Database& db, auto in, auto out) { db.lookup_codes(in, out); });
 }
 
 void BM_DatabaseCodesInt64(benchmark::State& state) {
-  const Numbers& n = numbers(static_cast<int>(state.range(0)));
-  std::vector<AnswerCode> out(n.values.size());
-  for (auto _ : state) {
-    database().lookup_codes(n.values, out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  per_number(state, n.values.size());
+  batch<AnswerCode>(state, numbers(static_cast<int>(state.range(0))).values,
+                    [](const Database& db, auto in, auto out) { db.lookup_codes(in, out); });
 }
 
 BENCHMARK(BM_TypedReadAndIndexLookup)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
