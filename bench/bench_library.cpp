@@ -127,12 +127,29 @@ void BM_DatabaseCodesInt64(benchmark::State& state) {
                     [](const Database& db, auto in, auto out) { db.lookup_codes(in, out); });
 }
 
+// The floor under the batches that write answers: a million answers
+// copied from the database's table into the same reused vector, in the
+// order the lookups would pick them, and nothing else.
+void BM_AnswerWriteBaseline(benchmark::State& state) {
+  const Numbers& n = numbers(static_cast<int>(state.range(0)));
+  std::vector<AnswerCode> codes(n.values.size());
+  database().lookup_codes(n.values, codes);
+  const std::span<const Answer> answers = database().answers();
+  std::vector<Answer> out(codes.size());
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < codes.size(); ++i) out[i] = answers[codes[i]];
+    benchmark::DoNotOptimize(out.data());
+  }
+  per_number(state, codes.size());
+}
+
 BENCHMARK(BM_TypedReadAndIndexLookup)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WrittenReadAndIndexLookup)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DatabaseLookupText)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DatabaseLookupInt64)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DatabaseCodesText)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DatabaseCodesInt64)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnswerWriteBaseline)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // Open against today's index build (BM_IndexBuild/N), on the same files.
 void BM_DatabaseOpen(benchmark::State& state) {

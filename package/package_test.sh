@@ -6,9 +6,11 @@
 # their manual pages and their completion from there, away from the build
 # tree, and builds a program against the library from there.
 #
-#   package/package_test.sh CPACK BUILD_DIR DEBIAN_VERSION hardened|not-hardened
+#   package/package_test.sh CPACK BUILD_DIR DEBIAN_VERSION hardened|not-hardened [FLAGS]
 #
 # "not-hardened" (a sanitizer or debug build) leaves out the hardening checks.
+# FLAGS go to the compile and link of a program against the packaged
+# library: a sanitizer build's library needs its run-times.
 #
 # Everything is written under a fresh temporary folder, so the test works
 # wherever the checkout lies and for any user, root included.
@@ -18,6 +20,7 @@ cpack=$1
 build=$2
 version=$3
 hardening=$4
+flags=${5:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/shell_checks.sh"
@@ -173,8 +176,8 @@ expect "移动测试" env XDG_DATA_HOME="$work/user-data" "$prefix/bin/pevro-loo
 # package puts it.
 pc=$prefix/lib/$arch_dir/pkgconfig
 grep -qx 'prefix=/usr' "$pc/pevro.pc" || fail "pevro.pc does not name the prefix /usr"
-# shellcheck disable=SC2046  # pkg-config's words
-if g++ -std=c++20 -o "$work/lookup_numbers" "$here/../examples/lookup_numbers.cpp" \
+# shellcheck disable=SC2046,SC2086  # pkg-config's words, and the flags
+if g++ -std=c++20 $flags -o "$work/lookup_numbers" "$here/../examples/lookup_numbers.cpp" \
      $(PKG_CONFIG_LIBDIR=$pc PKG_CONFIG_SYSROOT_DIR=$root pkg-config --cflags --libs pevro) 2>"$work/example.log"; then
   expect "北京" env PEVRO_DATA="$prefix/share/pevro/pevro.dat" "$work/lookup_numbers" 13800138000
   out=$(env -u PEVRO_DATA XDG_DATA_HOME="$work/no-user-data" "$work/lookup_numbers" 13800138000 2>&1) || true

@@ -12,8 +12,8 @@
 // Numbers are read as pevro-lookup reads a table's column: as people write
 // them (+86, spaces, dashes, dots, parentheses, full-width digits) and as
 // spreadsheets write them back (13800138000.0, ="13800138000",
-// '13800138000, 1.3800138000E+10). The answers are pevro-lookup --csv's,
-// number for number.
+// '13800138000, 1.3800138000E+10). The answers are the ones pevro-lookup
+// writes for a table's column, number for number.
 //
 // Thread safety: every const member function of Database may be called
 // from any number of threads at once, without locks; a batch call takes
@@ -43,7 +43,7 @@
 
 namespace pevro {
 
-// The library's version, as the programs' --version prints it ("1.12").
+// The library's version, the one the programs print ("1.12").
 std::string_view version() noexcept;
 
 // A data file that cannot be found, opened or read, with the message the
@@ -124,7 +124,7 @@ std::filesystem::path find_data_file(SearchOrder order = SearchOrder::library);
 // bytes give the same codes.
 using AnswerCode = std::uint32_t;
 
-// The columns of an answer, as pevro-lookup --csv writes them.
+// The columns of an answer, as pevro-lookup writes them after a table's row.
 enum class AnswerColumn : std::uint8_t { province, city, area_code, card_type, outcome, reason };
 
 // A column as a categorical: its distinct values, and for each answer code
