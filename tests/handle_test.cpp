@@ -1,5 +1,6 @@
 // pevro::Handle: a database replaced while other threads look numbers up.
-// Run once under ThreadSanitizer too (see bench/README.md, "The library").
+// Run once under ThreadSanitizer too (bench/README.md, "The library, beside
+// today's lookups", gives the build).
 #include <gtest/gtest.h>
 
 #include <atomic>
