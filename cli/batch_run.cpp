@@ -207,7 +207,7 @@ int Run::operator()() {
   out_ = std::make_unique<BlockOutput>(sink_ ? *sink_ : static_cast<BlockSink&>(file_sink));
 
   // The data file, read once; what is wrong with it is said once.
-  SearchingDataFileSystem files(data_search_places(options_.data_file));
+  SearchingDataFileSystem files(data_search_places(options_.data_file, "--data"));
   const IndexedLookup lookup(files);
   note_data_file(files, lookup, diagnostics_.buffer());
   if (input) diagnostics_.buffer() += input->notes_before();
@@ -273,7 +273,7 @@ int Run::operator()() {
     return kExitOutputFailed;
   }
 
-  const RunSummaryInput summary{answerer.counts(), lookup.index(), encoding_name(answerer, input.get())};
+  const RunSummaryInput summary{answerer.counts(), lookup.places(), encoding_name(answerer, input.get())};
   if (options_.summary) say(summary_text(summary));
   if (options_.summary_json_file) {
     try {
