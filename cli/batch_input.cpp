@@ -6,12 +6,10 @@
 
 #include <cerrno>
 
-#include "io_failure.h"
+#include "system_error_text.h"
 
 namespace pevro::cli {
 namespace {
-
-std::string reason(int err) { return error_display_text(IoFailure::from_errno(err).what()); }
 
 std::string_view encoding_text(InputEncoding encoding) {
   return encoding == InputEncoding::kGbk ? "GB18030" : "UTF-8";
@@ -23,7 +21,7 @@ BatchInput::BatchInput(const std::optional<std::string>& path, std::optional<Inp
     : name_(path && *path != "-" ? *path : "stdin"), asked_(encoding) {
   if (path && *path != "-") {
     fd_ = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw InputRefused("cannot read " + *path + ": " + reason(errno));
+    if (fd_ < 0) throw InputRefused("cannot read " + *path + ": " + system_error_text(errno));
     own_fd_ = true;
     struct stat st;
     if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -33,13 +31,13 @@ BatchInput::BatchInput(const std::optional<std::string>& path, std::optional<Inp
     }
   }
   // The descriptor stays ours to close: standard input is never closed.
-  fd_source_ = std::make_unique<FdSource>(fd_, FdSource::Ownership::kBorrowed);
+  fd_source_ = std::make_unique<PausingSource>(fd_);
   rows_ = fd_source_.get();
   if (!encoding) return;  // the plain mode: bytes as typed
 
   peeking_ = std::make_unique<PeekingSource>(*fd_source_);
   rows_ = peeking_.get();
-  const std::string_view opening = peeking_->peek(kSniffBytes);
+  const std::string_view opening = peeking_->peek_arrived(kSniffBytes, kSniffTellingBytes);
   sniff_ = sniff_input(opening, peeking_->peeked_all());
   if (sniff_.form == InputSniff::Form::kZip) {
     throw InputRefused(name_ + " is a ZIP file, such as an .xlsx workbook, not text: make CSV of it first, e.g. "

@@ -2,18 +2,22 @@
 // modes that decode text, its opening megabyte decides its encoding before
 // the first row is read (textkit/input_sniff.h): UTF-16 is turned into
 // UTF-8 on the way, a byte order mark is dropped, and a workbook is
-// refused with the way to CSV.
+// refused with the way to CSV. A pipe or terminal whose writer pauses
+// sooner is decided on what has arrived by then, and before any read that
+// would wait the pause hook runs (textkit/pausing_source.h), so a program
+// that waits for each answer gets it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "byte_source.h"
-#include "fd_source.h"
 #include "input_encoding.h"
 #include "input_sniff.h"
+#include "pausing_source.h"
 #include "peeking_source.h"
 #include "utf16_source.h"
 
@@ -37,6 +41,8 @@ class BatchInput {
 
   // Where the rows' bytes come from.
   ByteSource& source() { return *rows_; }
+  // What runs before a read of the input that would wait for its writer.
+  void on_pause(std::function<void()> hook) { fd_source_->on_pause(std::move(hook)); }
   // How messages name the input: "stdin" or the path.
   const std::string& name() const { return name_; }
 
@@ -62,7 +68,7 @@ class BatchInput {
   std::optional<InputEncoding> asked_;
   std::optional<InputEncoding> row_encoding_;
   InputSniff sniff_;
-  std::unique_ptr<pevro::FdSource> fd_source_;
+  std::unique_ptr<PausingSource> fd_source_;
   std::unique_ptr<PeekingSource> peeking_;
   std::unique_ptr<Utf16Source> utf16_;
   ByteSource* rows_ = nullptr;

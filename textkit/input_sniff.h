@@ -19,6 +19,10 @@ namespace pevro {
 
 // How much of an input is looked at before its first row is read.
 inline constexpr std::size_t kSniffBytes = std::size_t{1} << 20;
+// The fewest opening bytes that can tell anything when the input pauses
+// sooner (a pipe fed line by line): the longest byte order mark and the
+// ZIP signature.
+inline constexpr std::size_t kSniffTellingBytes = 4;
 
 struct InputSniff {
   enum class Form {

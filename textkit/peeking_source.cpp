@@ -4,19 +4,31 @@
 
 namespace pevro {
 
+bool PeekingSource::read_more(std::size_t size) {
+  const std::size_t old = held_.size();
+  held_.resize(size);
+  std::size_t n = 0;
+  try {
+    n = inner_.read(held_.data() + old, size - old);
+  } catch (...) {
+    held_.resize(old);
+    throw;
+  }
+  held_.resize(old + n);
+  if (n == 0) ended_ = true;
+  return n > 0;
+}
+
 std::string_view PeekingSource::peek(std::size_t size) {
+  while (!ended_ && held_.size() < size) read_more(size);
+  return std::string_view(held_).substr(pos_);
+}
+
+std::string_view PeekingSource::peek_arrived(std::size_t size, std::size_t enough) {
   while (!ended_ && held_.size() < size) {
-    const std::size_t old = held_.size();
-    held_.resize(size);
-    std::size_t n = 0;
-    try {
-      n = inner_.read(held_.data() + old, size - old);
-    } catch (...) {
-      held_.resize(old);
-      throw;
-    }
-    held_.resize(old + n);
-    if (n == 0) ended_ = true;
+    const bool telling = held_.size() >= enough || held_.find('\n') != std::string::npos;
+    if (telling && !inner_.ready()) break;
+    read_more(size);
   }
   return std::string_view(held_).substr(pos_);
 }

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "io_failure.h"
+#include "system_error_text.h"
 
 namespace pevro {
 
@@ -31,7 +31,7 @@ int finish_standard_output(std::string_view program, int status, int failed_stat
   if (err == EPIPE) return status;
   std::string message(program);
   message += ": cannot write to standard output: ";
-  message += err != 0 ? error_display_text(IoFailure::from_errno(err).what()) : "write error";
+  message += err != 0 ? system_error_text(err) : "write error";
   message += '\n';
   std::fputs(message.c_str(), stderr);
   return failed_status;

@@ -65,11 +65,16 @@ std::string command_help(const Command& command) {
   return "Usage: " + std::string(command.synopsis) + "\n\n" + command.details;
 }
 
-int output_failed(const Failure& failure) {
+int output_failed(const Failure& failure, std::string_view after) {
   // The toolkit's I/O codes keep an errno outside their table as it is.
   if (failure.code == EPIPE) return kExitOk;
-  print_message(describe(failure));
+  print_message(describe(failure) + std::string(after));
   return kExitFailed;
+}
+
+int files_clash(const std::string& message) {
+  print_message(message);
+  return kExitUsage;
 }
 
 int usage_error(const std::string& message) {

@@ -1,4 +1,5 @@
 // pevro-data diff: what changed between two data sets, prefix by prefix.
+#include <new>
 #include <optional>
 #include <string>
 
@@ -43,19 +44,17 @@ const Command kDiffCommand{
     "         (empty where no record covers the range)\n"
     "\n"
     "Exit status 0 when both answer every prefix alike, 1 when they differ, 2\n"
-    "for a command line that cannot be used or a file that cannot be read.\n",
+    "for a command line that cannot be used, a file that cannot be read, or a\n"
+    "comparison that failed in itself (not enough memory, a report that could\n"
+    "not be written), as with diff(1).\n",
     run_diff,
+    kExitUsage,
 };
 
 namespace {
 
 // What the file answers, or why it cannot be compared (printed here).
-std::optional<ImportResult> answers_of(const std::string& name) {
-  Result<SourceFile> file = open_source(name, nullptr);
-  if (!file) {
-    print_message(describe(file.failure()));
-    return std::nullopt;
-  }
+std::optional<ImportResult> answers_of(Result<SourceFile>& file) {
   const auto placed = [&file](Failure failure) {
     failure.file = file->shown;
     return describe(failure);
@@ -71,6 +70,7 @@ std::optional<ImportResult> answers_of(const std::string& name) {
   Result<ImportResult> rows = file->format->read(*file->ahead, TableOptions{});
   if (!rows) {
     print_message(placed(rows.failure()));
+    if (file->guessed) print_message(guessed_format_hint(*file->format));
     return std::nullopt;
   }
   if (rows->unusable != 0) {
@@ -113,17 +113,39 @@ int run_diff(const Arguments& arguments) {
   const std::string& new_name = args->positional()[1];
   if (old_name == "-" && new_name == "-") return usage_error("standard input (\"-\") can be one of the two only");
 
-  const std::optional<ImportResult> old_set = answers_of(old_name);
-  if (!old_set) return kExitUsage;
-  const std::optional<ImportResult> new_set = answers_of(new_name);
-  if (!new_set) return kExitUsage;
-  const AnswerDiff diff = diff_answers(*old_set, *new_set);
-  print(args->has("--csv") ? diff_csv(diff, *old_set, *new_set) : report(old_name, new_name, diff));
-  if (Result<void> flushed = flush_output(); !flushed) {
-    print_message(describe(flushed.failure()));
-    return kExitUsage;
+  Result<SourceFile> files[] = {open_source(old_name, nullptr), open_source(new_name, nullptr)};
+  for (const Result<SourceFile>& file : files) {
+    if (!file) {
+      print_message(describe(file.failure()));
+      return kExitUsage;
+    }
   }
-  return diff.equal() ? kExitOk : kExitFailed;
+  // The report must not grow the file it is about (`diff a b >> a`).
+  if (std::optional<std::string> clash =
+          find_file_clash({files[0]->as_input(), files[1]->as_input()}, {{"-", "standard output"}}))
+    return files_clash(*clash);
+
+  std::optional<ImportResult> sets[2];
+  for (int i = 0; i < 2; ++i) {
+    try {
+      sets[i] = answers_of(files[i]);
+    } catch (const std::bad_alloc&) {
+      return out_of_memory("reading " + files[i]->shown + " (" + std::string(files[i]->format->shown_as) + ")",
+                           kExitUsage);
+    }
+    if (!sets[i]) return kExitUsage;
+    files[i]->ahead.reset();
+    files[i]->input.reset();
+  }
+  try {
+    const AnswerDiff diff = diff_answers(*sets[0], *sets[1]);
+    print(args->has("--csv") ? diff_csv(diff, *sets[0], *sets[1]) : report(old_name, new_name, diff));
+    // Said once, on the way out, with this status: never "they differ".
+    if (!flush_output()) return kExitUsage;
+    return diff.equal() ? kExitOk : kExitFailed;
+  } catch (const std::bad_alloc&) {
+    return out_of_memory("comparing " + old_name + " and " + new_name, kExitUsage);
+  }
 }
 
 }  // namespace

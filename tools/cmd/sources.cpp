@@ -24,6 +24,7 @@ Result<SourceFile> open_source(const std::string& name, const ImportFormat* forc
   } else if (forced) {
     source.format = forced;
   } else {
+    source.guessed = true;
     try {
       source.format = &import_format_of(*source.ahead);
     } catch (const IoFailure& failure) {
@@ -33,6 +34,11 @@ Result<SourceFile> open_source(const std::string& name, const ImportFormat* forc
     }
   }
   return source;
+}
+
+RunFile SourceFile::as_input() const {
+  if (name == "-") return RunFile{"-", "standard input"};
+  return RunFile{name == kDefaultSource ? shown : name, "the source " + name};
 }
 
 }  // namespace pevro::tools

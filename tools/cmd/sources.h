@@ -12,6 +12,7 @@
 #include "common/input_file.h"
 #include "import/formats.h"
 #include "import/read_ahead.h"
+#include "output_file.h"
 
 namespace pevro::tools {
 
@@ -23,6 +24,10 @@ struct SourceFile {
   std::unique_ptr<Input> input;
   std::unique_ptr<ReadAheadInput> ahead;  // what the format's reader reads
   const ImportFormat* format = nullptr;   // as forced, or known by its first bytes
+  bool guessed = false;                   // known by its first bytes
+
+  // The file as the run's check of inputs against outputs names it.
+  RunFile as_input() const;
 };
 
 // Opens the file and tells its format. The default set is always read as a

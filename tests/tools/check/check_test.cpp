@@ -168,12 +168,12 @@ TEST(Check, InvisibleBytesAreNamedNotShown) {
 
 TEST(Check, ReadErrorShowsTheFailuresOwnMessage) {
   const std::string bytes = "1300000 1300999 A B 010 D\r\n1301000 1301999 A B 010 D\r\n";
-  MemorySource records(bytes, 8, 30, 5);  // EIO, not "File access denied"
+  MemorySource records(bytes, 8, 30, 5);  // EIO: in words, not "File access denied"
   MemorySource raw(bytes);
   Collect sink;
   check_data(records, raw, sink);
   ASSERT_FALSE(sink.all.empty());
-  EXPECT_EQ(sink.all.back().message, "I/O error 5.");
+  EXPECT_EQ(sink.all.back().message, "Input/output error.");
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(ImportCommand, OutputNamingTheInputIsRefusedBeforeAnyWrite) {
   for (const std::string& out : {input.string(), (dir.path() / "link.csv").string(), (dir.path() / "." / "s.csv").string()}) {
     testing::Run r = run(data_tool() + "import -o " + quote(out) + " " + quote(input.string()) + " 2>&1");
     EXPECT_EQ(r.status, 2) << r.out;
-    EXPECT_NE(r.out.find("names the input file"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("and the input " + input.string() + " are one file"), std::string::npos) << r.out;
     EXPECT_EQ(read_file(input), table);
   }
 }
@@ -136,14 +136,14 @@ TEST(ExportCommand, WritesStandardOutputAndNamesWhatItCannotKeep) {
 
 TEST(ImportCommand, PhoneDatFileBecomesADataFileOrIsRefusedWithItsPlace) {
   TempDir dir;
-  PhoneDatEntry beijing;
+  PhoneDatRow beijing;
   beijing.prefix = 1300000;
   beijing.card_type = 2;
   beijing.province = "北京";
   beijing.city = "北京";
   beijing.zip = "100000";
   beijing.area_code = "010";
-  PhoneDatEntry next = beijing;
+  PhoneDatRow next = beijing;
   next.prefix = 1300001;
   std::string bytes = write_phonedat("2302", {beijing, next});
   const auto good = dir.write("phone.dat", bytes);
@@ -166,7 +166,7 @@ TEST(ImportCommand, PhoneDatFileBecomesADataFileOrIsRefusedWithItsPlace) {
 // show it is read as CSV, which fails, and the message says how to learn why.
 TEST(ImportCommand, KnowsAPhoneDatByItsBytes) {
   TempDir dir;
-  PhoneDatEntry entry{.prefix = 1300000, .card_type = 1, .province = "北京", .city = "北京", .zip = "100000",
+  PhoneDatRow entry{.prefix = 1300000, .card_type = 1, .province = "北京", .city = "北京", .zip = "100000",
                       .area_code = "010"};
   const std::string bytes = write_phonedat("2302", {entry});
   const auto good = dir.write("phone.dat", bytes);

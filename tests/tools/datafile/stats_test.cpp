@@ -49,7 +49,7 @@ TEST(Stats, ReadErrorKeepsTheFailuresOwnMessage) {
   const DataStats s = data_stats(eio);
   ASSERT_TRUE(s.stopped.has_value());
   EXPECT_EQ(s.stopped->code, 5);
-  EXPECT_EQ(s.stopped->message, "I/O error 5.");
+  EXPECT_EQ(s.stopped->message, "Input/output error.");
   pevro::testing::MemorySource bad_number("1300000 13O0999 A B 010 D\r\n");
   const DataStats bad = data_stats(bad_number);
   ASSERT_TRUE(bad.stopped.has_value());
