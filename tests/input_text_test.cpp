@@ -2,6 +2,7 @@
 // encoding from the opening bytes, and UTF-16 made UTF-8 on the way.
 #include <gtest/gtest.h>
 
+#include "csv_reader.h"
 #include "input_encoding.h"
 #include "input_sniff.h"
 #include "peeking_source.h"
@@ -62,6 +63,60 @@ TEST(InputSniffTest, PeekedBytesAreStillRead) {
     for (std::size_t n; (n = source.read(buffer, sizeof buffer)) > 0;) read.append(buffer, n);
     EXPECT_EQ(read, bytes.substr(3)) << block;
   }
+}
+
+// A pipe whose writer sends one piece at a time and waits for the answers
+// to it: a read past what was sent would wait for ever, so it fails the
+// test instead, naming how much the reader had already been given.
+class WaitingWriter final : public ByteSource {
+ public:
+  explicit WaitingWriter(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (sent_ == pieces_.size()) return 0;
+    if (sent_ == sent_before_answers_) {
+      ADD_FAILURE() << "read of piece " << sent_ << ", which is sent once the answers came";
+      return 0;
+    }
+    const std::string& piece = pieces_[sent_++];
+    EXPECT_LE(piece.size(), size);
+    std::copy(piece.begin(), piece.end(), buffer);
+    return piece.size();
+  }
+  void close() override {}
+  bool ready() override { return false; }
+  // The writer sends pieces up to `n` (then waits for answers).
+  void send_up_to(std::size_t n) { sent_before_answers_ = n; }
+
+ private:
+  std::vector<std::string> pieces_;
+  std::size_t sent_ = 0;
+  std::size_t sent_before_answers_ = 1;
+};
+
+TEST(InputPauseTest, WhatArrivedIsGivenBeforeAReadThatWaits) {
+  // The encoding is decided on a whole line once the writer pauses.
+  WaitingWriter opening({"1\n", "\xEF\xBB"});
+  PeekingSource peeking(opening);
+  EXPECT_EQ(peeking.peek_arrived(kSniffBytes, kSniffTellingBytes), "1\n");
+  // Before a line or the longest byte order mark, it waits for more.
+  WaitingWriter half_mark({"\xEF\xBB", "\xBF" "1\n", "x"});
+  half_mark.send_up_to(2);
+  PeekingSource peeking_mark(half_mark);
+  EXPECT_EQ(peeking_mark.peek_arrived(kSniffBytes, kSniffTellingBytes), "\xEF\xBB\xBF" "1\n");
+
+  // A table's records: each given before the read of the piece after it,
+  // however the pieces cut them, a byte order mark's first byte included.
+  WaitingWriter table({"\xEF", "\xBB\xBF" "13800138000,a", "\n13912345678", ",b\n", "1\n"});
+  CsvReader reader(table);
+  CsvRecord record;
+  const std::pair<std::size_t, const char*> answers[] = {{3, "13800138000,a"}, {4, "13912345678,b"}, {5, "1"}};
+  for (const auto& [pieces, expected] : answers) {
+    table.send_up_to(pieces);
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.text, expected);
+  }
+  table.send_up_to(6);
+  EXPECT_FALSE(reader.next(record));
 }
 
 std::string utf16le(std::u16string_view text) {

@@ -286,6 +286,7 @@ void OutputFile::flush() {
       if (errno == EINTR) continue;
       const int err = errno;
       buffer_.clear();
+      if (kind_ == Kind::kStandardOutput) fail("cannot write", "to standard output", err);
       fail("cannot write", path_, err);
     }
     p += n;

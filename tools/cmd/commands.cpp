@@ -68,7 +68,10 @@ std::string command_help(const Command& command) {
 int output_failed(const Failure& failure, std::string_view after) {
   // The toolkit's I/O codes keep an errno outside their table as it is.
   if (failure.code == EPIPE) return kExitOk;
-  print_message(describe(failure) + std::string(after));
+  std::string message = describe(failure);
+  // "Disk full; nothing written", not "Disk full.; nothing written".
+  if (!after.empty() && message.ends_with('.')) message.pop_back();
+  print_message(message + std::string(after));
   return kExitFailed;
 }
 

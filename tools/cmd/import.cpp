@@ -154,6 +154,8 @@ int run_import(const Arguments& arguments) {
     } catch (const IoFailure& failure) {
       print_error(placed_in(in_path, read_failure(failure)) + "; nothing written\n");
       return kExitFailed;
+    } catch (const std::bad_alloc&) {
+      return out_of_memory("reading " + in_path + " ahead to tell its format", kExitFailed, "; nothing written");
     }
     if (!format->takes_table_options && (table.order || args->has("--encoding")))
       return usage_error(in_path + " reads as a " + std::string(format->shown_as) +

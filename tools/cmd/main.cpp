@@ -9,6 +9,7 @@
 #include "cmd/commands.h"
 #include "cmd/console.h"
 #include "pevro_version.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pevro::hold_closed_standard_descriptors();
   // A closed pipe shows up as EPIPE from a write, where the reader's going
   // away ends the run quietly and successfully, as with grep.
   std::signal(SIGPIPE, SIG_IGN);

@@ -1,5 +1,7 @@
 #include "cmd/sources.h"
 
+#include <new>
+
 #include "cmd/installed_files.h"
 #include "io_failure.h"
 
@@ -31,6 +33,8 @@ Result<SourceFile> open_source(const std::string& name, const ImportFormat* forc
       Failure shown = read_failure(failure);
       shown.file = source.shown;
       return shown;
+    } catch (const std::bad_alloc&) {
+      return Failure{.message = "not enough memory for reading it ahead to tell its format", .file = source.shown};
     }
   }
   return source;

@@ -182,13 +182,19 @@ TEST(ImportCommand, KnowsAPhoneDatByItsBytes) {
   EXPECT_NE(columns.out.find("reads as a phone.dat; --columns and --encoding are for CSV input"), std::string::npos)
       << columns.out;
 
+  // So do merge and diff, which read their sources as import does.
   const auto cut = dir.write("cut.dat", bytes.substr(0, bytes.size() - 1));
-  testing::Run refused = run(data_tool() + "import -o " + out + " " + quote(cut.string()) + " 2>&1");
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.out.find("read as a CSV by its first bytes; --format phonedat, data or csv reads it as another "
-                             "(a phone.dat too damaged to be known by its head: --format phonedat says what is wrong)"),
-            std::string::npos)
-      << refused.out;
+  const std::pair<std::string, int> commands[] = {
+      {"import -o " + out + " ", 1}, {"merge -o " + out + " ", 1}, {"diff default ", 2}};
+  for (const auto& [command, status] : commands) {
+    testing::Run refused = run(data_tool() + command + quote(cut.string()) + " 2>&1");
+    EXPECT_EQ(refused.status, status) << command;
+    EXPECT_NE(refused.out.find("read as a CSV by its first bytes; --format phonedat, data or csv reads it as another "
+                               "(a phone.dat too damaged to be known by its head: --format phonedat says what is "
+                               "wrong)"),
+              std::string::npos)
+        << command << ": " << refused.out;
+  }
   testing::Run forced = run(data_tool() + "import --format phonedat -o " + out + " " + quote(cut.string()) + " 2>&1");
   EXPECT_NE(forced.out.find("is not a whole number of 9-byte entries"), std::string::npos) << forced.out;
 }
