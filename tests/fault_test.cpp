@@ -498,23 +498,27 @@ TEST(FaultTest, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
   TempDir dir;
   dir.write("pevro.dat", kGoodLine);
   const std::string numbers = "13912345678\n";
+  const std::string read = ": writing the output would change what is still to be read; write it elsewhere";
+  const std::string written = ": one output would replace the other; write them to two files";
   struct Case {
     std::string command;  // after pevro-lookup, run in the folder
-    std::string message;
+    std::string message;  // after "pevro-lookup: "
   };
   const Case cases[] = {
-      {"-i n.txt -o n.txt", "-o n.txt and the input n.txt are one file"},
-      {"-i n.txt -o hard.txt", "-o hard.txt and the input n.txt are one file"},
-      {"-i link.txt -o n.txt", "-o n.txt and the input link.txt are one file"},
-      {"-i n.txt -o /dev/fd/3 3>>n.txt", "-o /dev/fd/3 and the input n.txt are one file"},
-      {"-o n.txt < n.txt", "-o n.txt and standard input are one file"},
-      {"< n.txt >> n.txt", "standard output and standard input are one file"},
-      {"--summary-json n.txt -i n.txt", "--summary-json n.txt and the input n.txt are one file"},
-      {"--xlsx -o n.txt -i n.txt", "-o n.txt and the input n.txt are one file"},
-      {"-o pevro.dat 13912345678", "-o pevro.dat and the data file ./pevro.dat are one file"},
-      {"--summary-json ./pevro.dat 13912345678", "--summary-json ./pevro.dat and the data file ./pevro.dat are one file"},
-      {"--summary-json s.json -o s.json -i n.txt", "-o s.json and --summary-json s.json are one file"},
-      {"--summary-json /dev/stdout -i n.txt > s.json", "standard output and --summary-json /dev/stdout are one file"},
+      {"-i n.txt -o n.txt", "-o n.txt and the input n.txt are one file" + read},
+      {"-i n.txt -o hard.txt", "-o hard.txt and the input n.txt are one file" + read},
+      {"-i link.txt -o n.txt", "-o n.txt and the input link.txt are one file" + read},
+      {"-i n.txt -o /dev/fd/3 3>>n.txt", "-o /dev/fd/3 and the input n.txt are one file" + read},
+      {"-o n.txt < n.txt", "-o n.txt and standard input are one file" + read},
+      {"< n.txt >> n.txt", "standard output and standard input are one file" + read},
+      {"--summary-json n.txt -i n.txt", "--summary-json n.txt and the input n.txt are one file" + read},
+      {"--xlsx -o n.txt -i n.txt", "-o n.txt and the input n.txt are one file" + read},
+      {"-o pevro.dat 13912345678", "-o pevro.dat and the data file ./pevro.dat are one file" + read},
+      {"--summary-json ./pevro.dat 13912345678",
+       "--summary-json ./pevro.dat and the data file ./pevro.dat are one file" + read},
+      {"--summary-json s.json -o s.json -i n.txt", "-o s.json and --summary-json s.json are one file" + written},
+      {"--summary-json /dev/stdout -i n.txt >> s.json",
+       "standard output and --summary-json /dev/stdout are one file" + written},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -526,14 +530,10 @@ TEST(FaultTest, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
     std::filesystem::create_symlink("n.txt", dir.path() / "link.txt");
     const ChildRun run = run_shell("cd '" + dir.path().string() + "' && '" PEVRO_LOOKUP_EXE "' " + c.command);
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_EQ(run.err, "pevro-lookup: " + c.message +
-                           (c.message.find("--summary-json s.json") == std::string::npos &&
-                                    c.message.find("/dev/stdout") == std::string::npos
-                                ? ": writing the output would change what is still to be read; write it elsewhere\n"
-                                : ": one output would replace the other; write them to two files\n"));
+    EXPECT_EQ(run.err, "pevro-lookup: " + c.message + "\n");
     EXPECT_EQ(read_file(dir.path() / "n.txt"), numbers);
     EXPECT_EQ(read_file(dir.path() / "pevro.dat"), kGoodLine);
-    if (!c.command.ends_with("> s.json")) EXPECT_EQ(read_file(dir.path() / "s.json"), "old");
+    EXPECT_EQ(read_file(dir.path() / "s.json"), "old");
   }
 }
 
@@ -661,9 +661,13 @@ TEST(FaultTest, StatusesTellWhatHappened) {
   std::filesystem::copy_file(PEVRO_LOOKUP_EXE, copy);
   std::filesystem::permissions(copy, std::filesystem::perms(0755));
   const ChildRun one = run_lookup(dir.path(), {"--threads", "1", "-i", "n.txt"});
-  const ChildRun limited =
-      run_program("/usr/bin/prlimit", {"--nproc=1", copy.string(), "--threads", "4", "-i", "n.txt"},
-                  ChildOptions{.dir = dir.path(), .as_nobody = true});
+  std::vector<std::string> limit = {"/usr/bin/prlimit", "--nproc=1", copy.string(), "--threads", "4", "-i", "n.txt"};
+#ifdef __SANITIZE_ADDRESS__
+  // The leak check at the end runs on a thread of its own, which the limit
+  // does not allow either.
+  limit.insert(limit.begin(), "ASAN_OPTIONS=detect_leaks=0");
+#endif
+  const ChildRun limited = run_program("/usr/bin/env", limit, ChildOptions{.dir = dir.path(), .as_nobody = true});
   EXPECT_EQ(limited.status, 0);
   EXPECT_TRUE(limited.out == one.out) << limited.out.size() << " bytes of " << one.out.size();
   EXPECT_EQ(limited.err, "pevro-lookup: --threads 4: thread 2 could not be started: Resource temporarily "
