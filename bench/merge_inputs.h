@@ -1,5 +1,5 @@
-// Inputs for timing merge and diff, made from the default set and a random
-// seed alone: a phone.dat that knows more prefixes than the default set, as
+// Inputs for timing merge and diff, made from the default set and a fixed
+// random stream alone: a phone.dat that knows more prefixes than the default set, as
 // a user's newer file would, and pairs of data files a monthly update
 // apart.
 #pragma once

@@ -1,9 +1,7 @@
 #include "answer_printer.h"
 
-#include "gbk_text.h"
 #include "io_failure.h"
 #include "messages.h"
-#include "region_fields.h"
 #include "utf8_text.h"
 
 namespace pevro::cli {
@@ -17,7 +15,7 @@ std::string rendered_answer(const OutputFormat& format, const PlaceFields& place
 
 }  // namespace
 
-AnswerPrinter::AnswerPrinter(Format format, const FirstMatchIndex& index, char delimiter)
+AnswerPrinter::AnswerPrinter(Format format, std::span<const Answer> places, char delimiter)
     : format_(make_output_format(format, delimiter)),
       plain_echo_before_(format_->plain_echo_before()),
       plain_echo_after_(format_->plain_echo_after()) {
@@ -27,13 +25,11 @@ AnswerPrinter::AnswerPrinter(Format format, const FirstMatchIndex& index, char d
   not_found_ = not_found_open_ + std::string(format_->row_end());
   // The place columns are a region text's fields, in its order.
   static_assert(kPlaceColumns.size() == 4);
-  found_.reserve(index.region_count());
-  found_open_.reserve(index.region_count());
-  for (std::uint32_t region = 0; region < index.region_count(); ++region) {
-    const RegionFields f = split_region_text(index.region(region));
-    const std::string utf8[] = {gbk_to_utf8(f.province), gbk_to_utf8(f.city), gbk_to_utf8(f.area_code),
-                                gbk_to_utf8(f.card_type)};
-    found_open_.push_back(rendered_answer(*format_, {utf8[0], utf8[1], utf8[2], utf8[3]}, RowOutcome::kFound));
+  found_.reserve(places.size());
+  found_open_.reserve(places.size());
+  for (const Answer& place : places) {
+    found_open_.push_back(rendered_answer(
+        *format_, {place.province, place.city, place.area_code, place.card_type}, RowOutcome::kFound));
     found_.push_back(found_open_.back() + std::string(format_->row_end()));
   }
 }

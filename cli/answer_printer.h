@@ -7,12 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "indexed_lookup.h"
-#include "first_match_index.h"
 #include "output_format.h"
 #include "printed_row.h"
 
@@ -20,8 +20,9 @@ namespace pevro::cli {
 
 class AnswerPrinter {
  public:
+  // `places` are the found answers by region number (IndexedLookup::places);
   // `delimiter` separates a table's fields.
-  AnswerPrinter(Format format, const FirstMatchIndex& index, char delimiter = ',');
+  AnswerPrinter(Format format, std::span<const Answer> places, char delimiter = ',');
 
   // Appends the row (with its end) to `out`. For a rejected row also
   // appends one line for standard error to `diagnostics`; a row without

@@ -121,7 +121,7 @@ std::optional<std::size_t> header_column(const Options& options, const std::vect
 class Run {
  public:
   explicit Run(const Options& options)
-      : options_(options), files_(data_search_places(options.data_file)) {}
+      : options_(options), files_(data_search_places(options.data_file, "--data")) {}
   int operator()();
 
  private:
@@ -295,7 +295,7 @@ int Run::operator()() {
   diagnostics_.flush();
 
   if (out_->reader_gone()) return kExitAllAnswered;  // e.g. `| head -1`: the reader has what it wanted
-  const RunSummaryInput summary{answerer.counts(), lookup.index(), encoding_name(answerer, input)};
+  const RunSummaryInput summary{answerer.counts(), lookup.places(), encoding_name(answerer, input)};
   if (options_.summary) say(summary_text(summary));
   // Answers without data are no answers to keep: a file the run would
   // replace stays as it was.

@@ -2,7 +2,6 @@
 
 #include "byte_words.h"
 #include "messages.h"
-#include "number_normalizer.h"
 
 namespace pevro::cli {
 namespace {
@@ -23,11 +22,11 @@ constexpr std::string_view kNoColumnKind = "the row ends before the number's col
 RowAnswerer::RowAnswerer(const IndexedLookup& lookup, const RowSettings& settings)
     : lookup_(lookup),
       settings_(settings),
-      printer_(settings.format, lookup.index(), settings.delimiter),
+      printer_(settings.format, lookup.places(), settings.delimiter),
       decoder_(settings.encoding == InputEncoding::kAuto ? std::nullopt : settings.encoding, settings.from_utf16),
       one_field_(1),
       too_long_(too_long_row_text(settings.max_row_bytes)) {
-  counts_.found_by_region.assign(lookup.index().region_count(), 0);
+  counts_.found_by_region.assign(lookup.places().size(), 0);
 }
 
 void RowAnswerer::resume(const Resume& at, std::size_t records_before) {
@@ -43,13 +42,7 @@ void RowAnswerer::take_in(const RowAnswerer& other) {
 }
 
 IndexedAnswer RowAnswerer::query(std::string_view text, std::string_view& refusal) const {
-  if (!settings_.normalize) return lookup_.answer(text);
-  const NormalizedNumber number = normalize_written_number(text);
-  if (!number.ok) {
-    refusal = number.refusal;
-    return IndexedAnswer{};  // rejected
-  }
-  return lookup_.answer(number.digits());
+  return settings_.normalize ? lookup_.answer_written(text, refusal) : lookup_.answer(text);
 }
 
 std::string_view RowAnswerer::location(std::size_t line) {

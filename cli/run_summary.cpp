@@ -6,10 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "gbk_text.h"
 #include "json_writer.h"
 #include "messages.h"
-#include "region_fields.h"
 
 namespace pevro::cli {
 namespace {
@@ -38,12 +36,11 @@ Found found_rows(const RunSummaryInput& run) {
   for (std::size_t region = 0; region < run.counts.found_by_region.size(); ++region) {
     const std::uint64_t n = run.counts.found_by_region[region];
     if (n == 0) continue;
-    const RegionFields f = split_region_text(run.index.region(static_cast<std::uint32_t>(region)));
-    const std::string province = gbk_to_utf8(f.province);
-    const bool place = province != text::kUnknown || gbk_to_utf8(f.city) != text::kUnknown;
+    const Answer& f = run.places[region];
+    const bool place = f.province != text::kUnknown || f.city != text::kUnknown;
     (place ? found.with_place : found.card_type_only) += n;
-    provinces[province] += n;
-    card_types[gbk_to_utf8(f.card_type)] += n;
+    provinces[std::string(f.province)] += n;
+    card_types[std::string(f.card_type)] += n;
   }
   found.by_province = sorted(provinces);
   found.by_card_type = sorted(card_types);

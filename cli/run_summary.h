@@ -3,17 +3,18 @@
 // type.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "first_match_index.h"
+#include "pevro/pevro.h"
 #include "run_counts.h"
 
 namespace pevro::cli {
 
 struct RunSummaryInput {
   const RunCounts& counts;
-  const FirstMatchIndex& index;  // names the regions counts.found_by_region counts
+  std::span<const Answer> places;  // the regions counts.found_by_region counts, as printed
   std::string encoding;          // the input's, as the summary names it
 };
 

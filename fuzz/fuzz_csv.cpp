@@ -16,7 +16,8 @@
 // opening bytes' verdict on the encoding holds for the whole text, and
 // UTF-16 made UTF-8 turns back into the same code units. A written number
 // that --normalize accepts is eleven digits from 1, and reads the same in
-// every form a spreadsheet writes it in.
+// every form a spreadsheet writes it in; the library answers a written
+// number as those rules read it, and an integer as its digits written.
 //
 // Input layout: two control bytes, then the text.
 //   byte 0 bit 0:    --normalize
@@ -30,9 +31,11 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -445,11 +448,35 @@ void check_utf16(std::string_view bytes, bool big_endian, std::size_t block) {
   FUZZ_CHECK(units == bytes.substr(0, bytes.size() & ~std::size_t{1}));
 }
 
+// The library answers a written number as the rules read it, and an
+// integer as its digits written.
+void check_library(std::string_view text, const pevro::NormalizedNumber& n) {
+  const pevro::Database& db = *lookup().database();
+  const pevro::AnswerCode code = db.code(text);
+  pevro::AnswerCode batch = 0;
+  db.lookup_codes(std::span<const std::string_view>(&text, 1), std::span<pevro::AnswerCode>(&batch, 1));
+  FUZZ_CHECK(batch == code);
+  const pevro::Answer& answer = db.answers()[code];
+  if (!n.ok) {
+    FUZZ_CHECK(answer.outcome == pevro::Outcome::rejected && answer.reason == pevro::refusal_text(n.refusal));
+  } else {
+    const pevro::IndexedAnswer typed = lookup().answer(n.digits());
+    FUZZ_CHECK(typed.outcome == pevro::QueryOutcome::kFound ? code == typed.region
+                                                            : answer.outcome == pevro::Outcome::not_found);
+  }
+  std::int64_t value = 0;
+  const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (read.ec == std::errc() && read.ptr == text.data() + text.size()) {
+    FUZZ_CHECK(db.code(value) == db.code(std::to_string(value)));
+  }
+}
+
 // An accepted number reads the same in every form a spreadsheet writes it.
 void check_normalizer(std::string_view text) {
   const pevro::NormalizedNumber n = pevro::normalize_written_number(text);
+  check_library(text, n);
   if (!n.ok) {
-    FUZZ_CHECK(!n.refusal.empty() && n.digits().empty());
+    FUZZ_CHECK(n.refusal != pevro::Refusal::kNone && !pevro::refusal_text(n.refusal).empty() && n.digits().empty());
     return;
   }
   const std::string digits(n.digits());

@@ -1,6 +1,7 @@
 // Any bytes as a data file and a key: the command line's first-match index
 // answers exactly what a fresh scan answers, region bytes included, for the
-// given key and for every key at or next to a number written in the file.
+// given key and for every key at or next to a number written in the file;
+// so does the library's Database, in its answers, fields and categories.
 //
 // Input layout: a control byte, four key bytes (little-endian), the file.
 //   control bits 0-2: buffer size of the byte stream (2 .. 64 KiB)
@@ -9,11 +10,14 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "indexed_lookup.h"
+#include "region_fields.h"
 #include "byte_stream.h"
 #include "first_match_index.h"
 #include "io_failure.h"
@@ -114,6 +118,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(scan.code.value_or(0) == want.failure);
       if (want.found) FUZZ_CHECK(scan.region == want.region);
     }
+  }
+
+  // The library over the same file: a number whose first seven digits are
+  // the key gets the index's answer, its fields the region's decoded, or
+  // the data error when the reading failed before it.
+  if (!faults.fail_after) {
+    MemorySource library_source(std::string(file), faults);
+    const std::shared_ptr<const pevro::Database> db = pevro::detail::DatabaseAccess::make(
+        std::make_unique<const pevro::detail::DatabaseState>(library_source, "fuzz.dat"));
+    const std::span<const pevro::Answer> answers = db->answers();
+    for (const std::int32_t key : keys) {
+      if (key < 1'000'000 || key > 1'999'999) continue;
+      const std::int64_t number = std::int64_t{key} * 10'000 + 4321;
+      const pevro::Answer& answer = answers[db->code(number)];
+      FUZZ_CHECK(db->code(std::to_string(number)) == db->code(number));
+      const pevro::FirstMatchIndex::Hit hit = index.find(key);
+      if (hit.region != pevro::FirstMatchIndex::kNoRegion) {
+        FUZZ_CHECK(answer.outcome == pevro::Outcome::found);
+        const pevro::RegionFields f = pevro::decoded_region_fields(index.region(hit.region));
+        FUZZ_CHECK(answer.province == f.province && answer.city == f.city && answer.area_code == f.area_code &&
+                   answer.card_type == f.card_type);
+      } else {
+        FUZZ_CHECK(answer.outcome == (hit.failure ? pevro::Outcome::data_error : pevro::Outcome::not_found));
+      }
+    }
+    // Every code's fields are its categories' values.
+    for (const pevro::AnswerColumn column : {pevro::AnswerColumn::province, pevro::AnswerColumn::city,
+                                             pevro::AnswerColumn::area_code, pevro::AnswerColumn::card_type}) {
+      const pevro::Categories c = db->categories(column);
+      FUZZ_CHECK(c.codes.size() == answers.size());
+      for (std::size_t code = 0; code < answers.size(); ++code) {
+        const pevro::Answer& a = answers[code];
+        const std::string_view field = column == pevro::AnswerColumn::province ? a.province
+                                       : column == pevro::AnswerColumn::city   ? a.city
+                                       : column == pevro::AnswerColumn::area_code ? a.area_code
+                                                                               : a.card_type;
+        FUZZ_CHECK(c.codes[code] < 0 ? field.empty() : c.values[static_cast<std::size_t>(c.codes[code])] == field);
+      }
+    }
+    FUZZ_CHECK(db->info().clean == (index.tail_failure() == nullptr));
   }
 
   // The batch front end over the same index: a typed number whose first

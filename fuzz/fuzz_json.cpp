@@ -262,8 +262,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // reader takes them: up to a line end or 0x1A, lone CRs dropped).
   const std::string file = "1 1 " + std::string(region_bytes);
   MemorySource source(file, Faults{});
-  pevro::ByteStream stream(source);
-  const pevro::FirstMatchIndex index = pevro::FirstMatchIndex::build(stream);
+  const pevro::detail::DatabaseState database(source, "fuzz.dat");
+  const pevro::FirstMatchIndex& index = database.index;
   FUZZ_CHECK(index.region_count() >= 1);  // region 0 is the first record's
 
   const pevro::IoFailure failure = (control & 7) == 4
@@ -299,7 +299,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const bool tsv = control & 8;
-  pevro::cli::AnswerPrinter printer(tsv ? pevro::cli::Format::kTsv : pevro::cli::Format::kJson, index);
+  pevro::cli::AnswerPrinter printer(tsv ? pevro::cli::Format::kTsv : pevro::cli::Format::kJson,
+                                    std::span<const pevro::Answer>(database.answers).first(database.places));
   std::string out, diagnostics;
   printer.print(input, answer, out, diagnostics);
   check_one_line(out);

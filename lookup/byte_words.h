@@ -1,8 +1,8 @@
 // Bytes eight at a time: data files and batches are mostly short numbers and
 // short fields, and looking at them byte by byte, with a branch per byte, is
-// most of what reading them costs. Every word trick of the core and the
-// command line lives here (and the one 16-byte one, where counting line
-// ends decides how fast --threads can cut its blocks).
+// most of what reading them costs. Every word trick of the project lives
+// here (and the one 16-byte one, where counting line ends decides how fast
+// an input can be cut into blocks of rows for several threads).
 #pragma once
 
 #include <bit>

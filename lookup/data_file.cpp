@@ -55,6 +55,57 @@ std::unique_ptr<ByteSource> open_data_file(const std::string& path) {
   return source;
 }
 
+std::uint64_t fnv1a_64(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return hash;
+}
+
+namespace {
+
+// Up to `size` bytes from `offset`; fewer only at the end of the file.
+// Throws nothing: -1 on a read error.
+ssize_t read_at(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, buffer + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+}  // namespace
+
+std::optional<FileFacts> file_facts(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  char head[kHeadHashBytes];
+  const ssize_t got = read_at(fd, head, sizeof head, 0);
+  if (got < 0) return std::nullopt;
+  FileFacts facts;
+  facts.size = static_cast<std::uintmax_t>(st.st_size);
+  facts.modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+      std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+  facts.head_hash = fnv1a_64({head, static_cast<std::size_t>(got)});
+  return facts;
+}
+
+std::uint64_t line_at_offset(int fd, std::uint64_t offset) {
+  std::vector<char> block(1 << 16);
+  std::uint64_t line = 1;
+  for (std::uint64_t at = 0; at < offset;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), offset - at));
+    const ssize_t got = read_at(fd, block.data(), want, at);
+    if (got <= 0) return 0;
+    line += static_cast<std::uint64_t>(std::count(block.data(), block.data() + got, '\n'));
+    at += static_cast<std::uint64_t>(got);
+  }
+  return line;
+}
+
 PosixDataFileSystem::PosixDataFileSystem(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 std::optional<std::string> PosixDataFileSystem::find_data_file() {

@@ -2,10 +2,13 @@
 // without regard to case, opened read-only and never mapped.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "data_file_system.h"
 
@@ -25,6 +28,26 @@ bool is_regular_file_path(const std::string& path);
 // Opens `path` for reading without blocking on a FIFO that replaced the file
 // after the check, and refuses anything that is not a regular file once open.
 std::unique_ptr<ByteSource> open_data_file(const std::string& path);
+
+// What an open descriptor tells of its file without moving its offset: the
+// size and modification time (fstat) and a fingerprint of the opening bytes,
+// 64-bit FNV-1a over the first kHeadHashBytes of them. Nothing when fstat
+// or the read fails.
+inline constexpr std::size_t kHeadHashBytes = 4096;
+struct FileFacts {
+  std::uintmax_t size = 0;
+  std::chrono::system_clock::time_point modified;
+  std::uint64_t head_hash = 0;
+};
+std::optional<FileFacts> file_facts(int fd);
+
+// 64-bit FNV-1a of `bytes`.
+std::uint64_t fnv1a_64(std::string_view bytes);
+
+// The line, counting from 1, of the byte at `offset` of the descriptor's
+// file, read from its start without moving its offset; 0 when the file
+// cannot be read that far.
+std::uint64_t line_at_offset(int fd, std::uint64_t offset);
 
 class PosixDataFileSystem final : public DataFileSystem {
  public:

@@ -37,13 +37,38 @@ std::optional<std::filesystem::path> user_data_folder(const char* xdg_data_home,
   return std::nullopt;
 }
 
-DataSearchPlaces data_search_places(std::optional<std::string> named_file) {
+std::vector<std::filesystem::path> library_data_folders() {
+  std::vector<std::filesystem::path> folders{PEVRO_LIBRARY_DATA_FOLDER};
+  if (folders.front() != PEVRO_PACKAGE_DATA_FOLDER) folders.emplace_back(PEVRO_PACKAGE_DATA_FOLDER);
+  return folders;
+}
+
+DataSearchPlaces data_search_places(std::optional<std::string> named_file, std::string origin) {
   DataSearchPlaces places;
   places.named_file = std::move(named_file);
+  places.named_origin = std::move(origin);
   if (const char* env = std::getenv(kDataPathVariable); env && *env) places.env_file = env;
   places.user_folder = user_data_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-  places.installed_folder = installed_data_folder();
+  if (std::optional<std::filesystem::path> installed = installed_data_folder()) {
+    places.installed_folders.push_back(*installed);
+  }
   return places;
+}
+
+DataSearchPlaces library_search_places(SearchOrder order) {
+  DataSearchPlaces places = data_search_places(std::nullopt, {});
+  if (order == SearchOrder::library) places.current_folder.reset();
+  places.installed_folders = library_data_folders();
+  places.installed_origin = "installed with the library";
+  return places;
+}
+
+std::filesystem::path find_data_file(SearchOrder order) {
+  SearchingDataFileSystem files(library_search_places(order));
+  if (const std::optional<std::string> found = files.find_data_file()) return *found;
+  std::string message = "no data file; looked for:";
+  for (const std::string& place : files.places_tried()) message += "\n  " + place;
+  throw Error(message);
 }
 
 SearchingDataFileSystem::SearchingDataFileSystem(DataSearchPlaces places) : places_(std::move(places)) {}
@@ -60,7 +85,7 @@ std::optional<std::string> SearchingDataFileSystem::search() {
     tried_.push_back(path + " (" + origin + ")");
     return std::nullopt;
   };
-  if (places_.named_file) return named(*places_.named_file, "--data");
+  if (places_.named_file) return named(*places_.named_file, places_.named_origin.c_str());
   if (places_.env_file) return named(*places_.env_file, "$PEVRO_DATA");
 
   const auto in_folder = [&](const std::string& shown, const std::filesystem::path& folder,
@@ -73,18 +98,18 @@ std::optional<std::string> SearchingDataFileSystem::search() {
     }
     return found;
   };
-  if (auto found = in_folder(absolute_or_as_is(places_.current_folder), places_.current_folder,
-                             "current folder, any case"))
-    return found;
+  if (places_.current_folder) {
+    if (auto found = in_folder(absolute_or_as_is(*places_.current_folder), *places_.current_folder,
+                               "current folder, any case"))
+      return found;
+  }
   if (places_.user_folder) {
     if (auto found = in_folder(places_.user_folder->string(), *places_.user_folder,
                                "your own data set, $XDG_DATA_HOME/pevro"))
       return found;
   }
-  if (places_.installed_folder) {
-    if (auto found = in_folder(places_.installed_folder->string(), *places_.installed_folder,
-                               "installed with the program"))
-      return found;
+  for (const std::filesystem::path& folder : places_.installed_folders) {
+    if (auto found = in_folder(folder.string(), folder, places_.installed_origin.c_str())) return found;
   }
   return std::nullopt;
 }

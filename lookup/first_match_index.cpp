@@ -1,7 +1,9 @@
 #include "first_match_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <queue>
+#include <span>
 
 #include "byte_stream.h"
 #include "byte_words.h"
@@ -167,9 +169,11 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
       if (reader.at_end_of_records()) break;
       // A region text longer than any real one stops the index as a read
       // failure would: the rest of the file is never held in memory.
+      const std::uint64_t record_start = reader.offset();
       reader.read_record(record, kMaxRowBytes);
       if (record.failure != 0) {
         index.tail_failure_ = IoFailure(record.failure);
+        index.malformed_record_offset_ = record_start;
         break;
       }
       add(record.low, record.high, record.region);
@@ -231,6 +235,54 @@ void FirstMatchIndex::build_buckets() {
     bucket_first_[b] = static_cast<std::uint32_t>(run);
   }
   bucket_first_[buckets] = static_cast<std::uint32_t>(runs_.size() - 1);
+}
+
+namespace {
+
+// How many entries of a table are not `none`. Four two-byte entries a word:
+// a lane that is none is zero once inverted, and the zero lanes' high bits
+// are set exactly, with no carry between lanes; shifted to the lanes' low
+// bits, they are summed by a multiply (baseline x86-64 has no popcount).
+std::uint64_t entries_set(std::span<const std::uint16_t> entries) {
+  constexpr std::uint64_t kLow15 = 0x7FFF7FFF7FFF7FFFu;
+  constexpr std::uint64_t kLaneOnes = 0x0001000100010001u;
+  std::uint64_t none = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= entries.size(); i += 4) {
+    std::uint64_t word;
+    std::memcpy(&word, entries.data() + i, 8);
+    const std::uint64_t x = ~word;
+    const std::uint64_t zero_lanes = ~(((x & kLow15) + kLow15) | x | kLow15);
+    none += ((zero_lanes >> 15) * kLaneOnes) >> 48;
+  }
+  for (; i < entries.size(); ++i) none += entries[i] == kNarrowNone;
+  return entries.size() - none;
+}
+
+std::uint64_t entries_set(std::span<const std::uint32_t> entries) {
+  return static_cast<std::uint64_t>(
+      std::count_if(entries.begin(), entries.end(), [](std::uint32_t e) { return e != FirstMatchIndex::kNoRegion; }));
+}
+
+}  // namespace
+
+std::uint64_t FirstMatchIndex::keys_covered(std::int32_t first, std::int32_t last) const {
+  if (!runs_.empty()) {
+    std::uint64_t covered = 0;
+    for (const KeyRun& run : runs_) {
+      const std::int64_t from = std::max(run.start, first);
+      const std::int64_t to = std::min(run.end, last);
+      if (from <= to) covered += static_cast<std::uint64_t>(to - from + 1);
+    }
+    return covered;
+  }
+  const std::int64_t from = std::max<std::int64_t>(first, table_first_);
+  const std::int64_t to = std::min<std::int64_t>(last, table_first_ + static_cast<std::int64_t>(table_size_) - 1);
+  if (from > to) return 0;
+  const auto offset = static_cast<std::size_t>(from - table_first_);
+  const auto count = static_cast<std::size_t>(to - from + 1);
+  if (!narrow_table_.empty()) return entries_set(std::span<const std::uint16_t>(narrow_table_).subspan(offset, count));
+  return entries_set(std::span<const std::uint32_t>(wide_table_).subspan(offset, count));
 }
 
 std::uint32_t FirstMatchIndex::search(std::int32_t key) const {

@@ -75,6 +75,12 @@ class FirstMatchIndex {
   std::size_t run_count() const { return run_count_; }
   std::size_t record_count() const { return records_read_; }
   const IoFailure* tail_failure() const { return tail_failure_ ? &*tail_failure_ : nullptr; }
+  // Where the record that failed to read starts (its first byte that is
+  // not blank), when the failure is the record's own rather than a read
+  // error's.
+  std::optional<std::uint64_t> malformed_record_offset() const { return malformed_record_offset_; }
+  // How many keys from `first` to `last` find a region.
+  std::uint64_t keys_covered(std::int32_t first, std::int32_t last) const;
 
  private:
   template <typename Entry>
@@ -103,6 +109,7 @@ class FirstMatchIndex {
   std::vector<std::string> regions_;
   std::size_t records_read_ = 0;
   std::optional<IoFailure> tail_failure_;
+  std::optional<std::uint64_t> malformed_record_offset_;
 };
 
 }  // namespace pevro

@@ -11,23 +11,6 @@ constexpr std::size_t kMobileDigits = 11;
 // Room for "0086" and eleven digits; anything longer is refused anyway.
 constexpr std::size_t kMaxDigits = 15;
 
-namespace refusal {
-constexpr std::string_view kNoDigits = "not a mobile number: no digits";
-constexpr std::string_view kBadCharacter =
-    "not a mobile number: holds a character other than digits, spaces, dashes, dots and parentheses";
-constexpr std::string_view kMisplacedPlus = "not a mobile number: '+' stands only before the country code";
-constexpr std::string_view kForeign = "not a mobile number: country code other than +86";
-constexpr std::string_view kWrongLength = "not a mobile number: not eleven digits once +86, 0086 or 86 is dropped";
-constexpr std::string_view kNotMobile = "not a mobile number: eleven digits that do not start with 1";
-constexpr std::string_view kDecimal =
-    "not a mobile number: a decimal number with a fraction (a float is never read as digits)";
-constexpr std::string_view kDecimalWrongLength =
-    "not a mobile number: a decimal number whose whole part is not eleven digits";
-constexpr std::string_view kDigitsDropped =
-    "not a mobile number: a spreadsheet wrote it in scientific form and dropped digits; format the column as "
-    "text and export it again";
-}  // namespace refusal
-
 enum class Kind { kDigit, kNoise, kPlus, kOther };
 
 Kind classify(std::uint32_t& cp) {
@@ -53,7 +36,7 @@ Kind classify(std::uint32_t& cp) {
 bool is_dot(std::uint32_t cp) { return cp == '.' || cp == 0xFF0E || cp == 0x3002; }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-NormalizedNumber refused(std::string_view why) {
+NormalizedNumber refused(Refusal why) {
   NormalizedNumber n;
   n.refusal = why;
   return n;
@@ -137,7 +120,7 @@ NormalizedNumber reduce_to_mobile_digits(std::string_view utf8) {
   bool plus = false;
   for (std::size_t i = 0; i < utf8.size();) {
     const Utf8Char c = decode_utf8_char(utf8, i);
-    if (c.length == 0) return refused(refusal::kBadCharacter);
+    if (c.length == 0) return refused(Refusal::kBadCharacter);
     i += c.length;
     std::uint32_t cp = c.code_point;
     switch (classify(cp)) {
@@ -151,27 +134,27 @@ NormalizedNumber reduce_to_mobile_digits(std::string_view utf8) {
       case Kind::kNoise:
         break;
       case Kind::kPlus:
-        if (plus || count > 0) return refused(refusal::kMisplacedPlus);
+        if (plus || count > 0) return refused(Refusal::kMisplacedPlus);
         plus = true;
         break;
       case Kind::kOther:
-        return refused(refusal::kBadCharacter);
+        return refused(Refusal::kBadCharacter);
     }
   }
-  if (count == 0) return refused(refusal::kNoDigits);
-  if (too_many) return refused(refusal::kWrongLength);
+  if (count == 0) return refused(Refusal::kNoDigits);
+  if (too_many) return refused(Refusal::kWrongLength);
 
   std::string_view all(digits, count);
   if (plus) {
-    if (!all.starts_with("86")) return refused(refusal::kForeign);
+    if (!all.starts_with("86")) return refused(Refusal::kForeignCountryCode);
     all.remove_prefix(2);
   } else if (all.size() == kMobileDigits + 4 && all.starts_with("0086")) {
     all.remove_prefix(4);
   } else if (all.size() == kMobileDigits + 2 && all.starts_with("86")) {
     all.remove_prefix(2);
   }
-  if (all.size() != kMobileDigits) return refused(refusal::kWrongLength);
-  if (all.front() != '1') return refused(refusal::kNotMobile);
+  if (all.size() != kMobileDigits) return refused(Refusal::kWrongLength);
+  if (all.front() != '1') return refused(Refusal::kNotMobile);
 
   NormalizedNumber n;
   n.ok = true;
@@ -181,16 +164,37 @@ NormalizedNumber reduce_to_mobile_digits(std::string_view utf8) {
 
 }  // namespace
 
-NormalizedNumber normalize_written_number(std::string_view utf8) {
+std::string_view refusal_text(Refusal refusal) noexcept {
+  switch (refusal) {
+    case Refusal::kNone: return {};
+    case Refusal::kNoDigits: return "not a mobile number: no digits";
+    case Refusal::kBadCharacter:
+      return "not a mobile number: holds a character other than digits, spaces, dashes, dots and parentheses";
+    case Refusal::kMisplacedPlus: return "not a mobile number: '+' stands only before the country code";
+    case Refusal::kForeignCountryCode: return "not a mobile number: country code other than +86";
+    case Refusal::kWrongLength: return "not a mobile number: not eleven digits once +86, 0086 or 86 is dropped";
+    case Refusal::kNotMobile: return "not a mobile number: eleven digits that do not start with 1";
+    case Refusal::kDecimalFraction:
+      return "not a mobile number: a decimal number with a fraction (a float is never read as digits)";
+    case Refusal::kDecimalWrongLength:
+      return "not a mobile number: a decimal number whose whole part is not eleven digits";
+    case Refusal::kDigitsDropped:
+      return "not a mobile number: a spreadsheet wrote it in scientific form and dropped digits; format the "
+             "column as text and export it again";
+  }
+  return {};
+}
+
+NormalizedNumber normalize_written_number(std::string_view utf8) noexcept {
   const std::string_view text = unwrapped_text_form(utf8);
 
   std::string_view whole, fraction;
   int exponent = 0;
   if (scientific_form(text, whole, fraction, exponent)) {
-    if (exponent < 0 || fraction.size() > static_cast<std::size_t>(exponent)) return refused(refusal::kDecimal);
-    if (fraction.size() < static_cast<std::size_t>(exponent)) return refused(refusal::kDigitsDropped);
+    if (exponent < 0 || fraction.size() > static_cast<std::size_t>(exponent)) return refused(Refusal::kDecimalFraction);
+    if (fraction.size() < static_cast<std::size_t>(exponent)) return refused(Refusal::kDigitsDropped);
     // Every digit is written: the mantissa's digits are the number's.
-    if (whole.size() + fraction.size() > kMaxDigits) return refused(refusal::kWrongLength);
+    if (whole.size() + fraction.size() > kMaxDigits) return refused(Refusal::kWrongLength);
     char digits[kMaxDigits];
     whole.copy(digits, whole.size());
     fraction.copy(digits + whole.size(), fraction.size());
@@ -199,9 +203,9 @@ NormalizedNumber normalize_written_number(std::string_view utf8) {
 
   bool zero_fraction = false;
   if (decimal_form(text, whole, zero_fraction)) {
-    if (!zero_fraction) return refused(refusal::kDecimal);
+    if (!zero_fraction) return refused(Refusal::kDecimalFraction);
     const NormalizedNumber n = reduce_to_mobile_digits(whole);
-    return n.ok || n.refusal != refusal::kWrongLength ? n : refused(refusal::kDecimalWrongLength);
+    return n.ok || n.refusal != Refusal::kWrongLength ? n : refused(Refusal::kDecimalWrongLength);
   }
   return reduce_to_mobile_digits(text);
 }

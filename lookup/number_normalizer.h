@@ -1,14 +1,36 @@
 // Written phone numbers as people type them into spreadsheets ("+86 138-0013-8000",
 // "(138) 0013 8000", full-width digits) and as spreadsheets write them back
 // (13800138000.0, ="13800138000", '13800138000) reduced to the eleven digits
-// the lookup wants. Used under --normalize and in tables; the default mode
-// keeps the window's own acceptance rule.
+// the lookup wants. The library reads every number this way, as the
+// programs do wherever they read a table; the window keeps its own rule
+// (number_query.h).
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace pevro {
+
+// Why a text is no mobile number: a small fixed set, so that a batch can
+// say it per row without text and a table can count rows by it.
+enum class Refusal : std::uint8_t {
+  kNone,
+  kNoDigits,
+  kBadCharacter,
+  kMisplacedPlus,
+  kForeignCountryCode,
+  kWrongLength,
+  kNotMobile,
+  kDecimalFraction,
+  kDecimalWrongLength,
+  kDigitsDropped,
+};
+inline constexpr std::size_t kRefusalCount = 10;
+
+// "not a mobile number: ..." (empty for kNone).
+std::string_view refusal_text(Refusal refusal) noexcept;
 
 struct NormalizedNumber {
   // Empty unless the text was a mobile number.
@@ -16,8 +38,8 @@ struct NormalizedNumber {
 
   bool ok = false;
   std::array<char, 11> buffer{};
-  // Why the text was refused (a fixed text, never allocated).
-  std::string_view refusal;
+  // Why the text was refused.
+  Refusal refusal = Refusal::kNone;
 };
 
 // Takes UTF-8 text, and reads it in these steps:
@@ -37,6 +59,6 @@ struct NormalizedNumber {
 //      digits must start with the country code 86. A leading "+86", "0086"
 //      or "86" in front of eleven digits is dropped.
 // What is left must be eleven digits starting with 1.
-NormalizedNumber normalize_written_number(std::string_view utf8);
+NormalizedNumber normalize_written_number(std::string_view utf8) noexcept;
 
 }  // namespace pevro

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Makes the Debian package from a built tree, holds it to Debian's own
-# checkers (lintian, desktop-file-validate, appstreamcli, hardening-check),
-# unpacks it into a temporary root (as `dpkg-deb -x` does, without touching
-# the system) and runs the programs, their manual pages and their completion
-# from there, away from the build tree.
+# Makes the Debian packages from a built tree (pevro and libpevro-dev),
+# holds them to Debian's own checkers (lintian, desktop-file-validate,
+# appstreamcli, hardening-check), unpacks them into a temporary root (as
+# `dpkg-deb -x` does, without touching the system) and runs the programs,
+# their manual pages and their completion from there, away from the build
+# tree, and builds a program against the library from there.
 #
-#   package/package_test.sh CPACK BUILD_DIR DEBIAN_VERSION hardened|not-hardened
+#   package/package_test.sh CPACK BUILD_DIR DEBIAN_VERSION hardened|not-hardened [FLAGS]
 #
 # "not-hardened" (a sanitizer or debug build) leaves out the hardening checks.
+# FLAGS go to the compile and link of a program against the packaged
+# library: a sanitizer build's library needs its run-times.
 #
 # Everything is written under a fresh temporary folder, so the test works
 # wherever the checkout lies and for any user, root included.
@@ -17,6 +20,7 @@ cpack=$1
 build=$2
 version=$3
 hardening=$4
+flags=${5:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/shell_checks.sh"
@@ -40,35 +44,53 @@ need pkg-config pkg-config "names the folder bash-completion reads"
   fail "cpack -G DEB failed"
   exit 1
 }
-debs=("$work"/out/pevro_*.deb)
-[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { fail "expected one pevro_*.deb, found: ${debs[*]}"; exit 1; }
-deb=${debs[0]}
-echo "package: $(basename "$deb")"
+packages=(pevro libpevro-dev)
+all=("$work"/out/*.deb)
+[[ ${#all[@]} -eq ${#packages[@]} ]] || { fail "expected ${#packages[@]} packages, found: ${all[*]}"; exit 1; }
+for package in "${packages[@]}"; do
+  debs=("$work"/out/"${package}"_*.deb)
+  [[ -f ${debs[0]} ]] || { fail "no ${package}_*.deb among: ${all[*]}"; exit 1; }
+  echo "package: $(basename "${debs[0]}")"
+  [[ $(dpkg-deb -f "${debs[0]}" Package) == "$package" ]] || fail "$(basename "${debs[0]}") is not named $package"
+  [[ $(dpkg-deb -f "${debs[0]}" Version) == "$version" ]] || fail "$package's version is not $version"
 
-[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version is not $version"
-
-# lintian: no error and no warning; a tag the package overrides carries its
-# reason in usr/share/lintian/overrides/pevro. Its notes are shown; in a
-# hardened build none may be about hardening.
-lintian_status=0
-lintian_report=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
-lintian_report=$(grep -v 'running with root privileges is not recommended' <<<"$lintian_report" || true)
-if ((lintian_status)); then
-  fail "lintian reports errors or warnings (status $lintian_status):"$'\n'"$lintian_report"
-elif [[ -n $lintian_report ]]; then
-  echo "lintian notes:"$'\n'"$lintian_report"
-fi
-if [[ $hardening == hardened && $lintian_report == *hardening-* ]]; then
-  fail "lintian finds programs without a hardening feature"
-fi
+  # lintian: no error and no warning; a tag the package overrides carries its
+  # reason in usr/share/lintian/overrides/PACKAGE. Its notes are shown; in a
+  # hardened build none may be about hardening.
+  lintian_status=0
+  lintian_report=$(lintian --display-info --fail-on error,warning "${debs[0]}" 2>&1) || lintian_status=$?
+  lintian_report=$(grep -v 'running with root privileges is not recommended' <<<"$lintian_report" || true)
+  if ((lintian_status)); then
+    fail "lintian reports errors or warnings on $package (status $lintian_status):"$'\n'"$lintian_report"
+  elif [[ -n $lintian_report ]]; then
+    echo "lintian notes on $package:"$'\n'"$lintian_report"
+  fi
+  if [[ $hardening == hardened && $lintian_report == *hardening-* ]]; then
+    fail "lintian finds programs without a hardening feature in $package"
+  fi
+done
+deb=$(echo "$work"/out/pevro_*.deb)
+dev_deb=$(echo "$work"/out/libpevro-dev_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for library in libc6 libstdc++6 libqt6widgets6; do
   [[ $depends == *"$library"* ]] || fail "Depends does not name $library"
 done
 
+# Each file in one package: the library's files are not the programs'.
+dev_files=$(dpkg-deb -c "$dev_deb" | awk '{print $NF}' | grep -v '/$')
+arch_dir=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for file in ./usr/include/pevro/pevro.h "./usr/lib/$arch_dir/libpevro.a" "./usr/lib/$arch_dir/pkgconfig/pevro.pc" \
+    "./usr/lib/$arch_dir/cmake/Pevro/PevroConfig.cmake" "./usr/lib/$arch_dir/cmake/Pevro/PevroTargets.cmake" \
+    ./usr/share/doc/libpevro-dev/api.md ./usr/share/doc/libpevro-dev/copyright; do
+  grep -qx -- "$file" <<<"$dev_files" || fail "libpevro-dev lacks ${file#./}"
+done
+! dpkg-deb -c "$deb" | grep -qE 'include/pevro|libpevro|pkgconfig|cmake/Pevro' || fail "pevro holds some of the library's files"
+! grep -qE 'bin/|share/pevro/' <<<"$dev_files" || fail "libpevro-dev holds some of the programs' files"
+
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+dpkg-deb -x "$dev_deb" "$root"
 prefix=$root/usr
 for file in bin/pevro bin/pevro-lookup bin/pevro-data share/pevro/pevro.dat share/pevro/segments.tsv \
     share/applications/pevro.desktop libexec/pevro/pevro-start share/icons/hicolor/32x32/apps/pevro.png \
@@ -148,5 +170,21 @@ mkdir -p "$work/user-data/pevro"
 printf '1380013,北京,北京,010,移动测试\n' >edits.csv
 expect "2. default (data file)" "$prefix/bin/pevro-data" merge -o "$work/user-data/pevro/pevro.dat" edits.csv default
 expect "移动测试" env XDG_DATA_HOME="$work/user-data" "$prefix/bin/pevro-lookup" 13800138000
+
+# A program built against the unpacked library through its pkg-config file
+# answers from the packaged data set, and without one looks where the
+# package puts it.
+pc=$prefix/lib/$arch_dir/pkgconfig
+grep -qx 'prefix=/usr' "$pc/pevro.pc" || fail "pevro.pc does not name the prefix /usr"
+# shellcheck disable=SC2046,SC2086  # pkg-config's words, and the flags
+if g++ -std=c++20 $flags -o "$work/lookup_numbers" "$here/../examples/lookup_numbers.cpp" \
+     $(PKG_CONFIG_LIBDIR=$pc PKG_CONFIG_SYSROOT_DIR=$root pkg-config --cflags --libs pevro) 2>"$work/example.log"; then
+  expect "北京" env PEVRO_DATA="$prefix/share/pevro/pevro.dat" "$work/lookup_numbers" 13800138000
+  out=$(env -u PEVRO_DATA XDG_DATA_HOME="$work/no-user-data" "$work/lookup_numbers" 13800138000 2>&1) || true
+  [[ $out == *"/usr/share/pevro (installed with the library)"* ]] ||
+    fail "without a data set, the library does not look where the package installs it: $out"
+else
+  fail "a program does not build against the packaged library: $(cat "$work/example.log")"
+fi
 
 end_checks package_test "the package installs and its programs run"

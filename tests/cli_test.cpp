@@ -505,7 +505,7 @@ TEST(CliTest, BatchAnswersEqualFreshScansOnRandomFiles) {
     dir.write("pevro.dat", file);
     PosixDataFileSystem files(dir.path());
     const IndexedLookup batch(files);
-    cli::AnswerPrinter printer(cli::Format::kJson, batch.index());
+    cli::AnswerPrinter printer(cli::Format::kJson, batch.places());
     cli::RowAnswerer csv(batch, {.format = cli::Format::kCsv, .normalize = false, .encoding = InputEncoding::kAuto});
     cli::RowAnswerer normalized(batch,
                                 {.format = cli::Format::kCsv, .normalize = true, .encoding = InputEncoding::kAuto});

@@ -92,9 +92,14 @@ TEST(FirstMatchIndexTest, AgreesWithTheScanOnRandomFiles) {
   for (int round = 0; round < 2000; ++round) {
     const std::string file = random_file(rng);
     const FirstMatchIndex index = index_of(file);
+    std::uint64_t covered = 0;
     for (std::int32_t key = -8; key <= 70; ++key) {
       ASSERT_EQ(index_answer(index, key), scan_answer(file, key)) << "key " << key << " file:\n" << file;
+      covered += index.find(key).region != FirstMatchIndex::kNoRegion;
     }
+    // Counted over a table a word at a time: any start and length.
+    ASSERT_EQ(index.keys_covered(-8, 70), covered) << file;
+    ASSERT_EQ(index.keys_covered(3, 2), 0u);
   }
 }
 
@@ -110,6 +115,11 @@ TEST(FirstMatchIndexTest, AgreesWithTheScanOnWidelySpreadFiles) {
         const auto key = static_cast<std::int32_t>(step * kScale + offset);
         ASSERT_EQ(index_answer(index, key), scan_answer(file, key)) << "key " << key << " file:\n" << file;
       }
+      // Over the runs, where there is no table: the keys of one step.
+      const auto from = static_cast<std::int32_t>(step * kScale - 1);
+      std::uint64_t covered = 0;
+      for (std::int32_t key = from; key <= from + 2; ++key) covered += index.find(key).region != FirstMatchIndex::kNoRegion;
+      ASSERT_EQ(index.keys_covered(from, from + 2), covered) << file;
     }
   }
 }

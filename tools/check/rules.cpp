@@ -57,9 +57,9 @@ std::string region_shape_problem(const std::string& region) {
 }
 
 std::string shown_fields(const std::string& region) {
-  RegionFields f = split_region_text(region);
-  return "省份 " + quoted(gbk_to_utf8(f.province)) + ", 城市 " + quoted(gbk_to_utf8(f.city)) + ", 区号 " +
-         quoted(gbk_to_utf8(f.area_code)) + ", 卡型 " + quoted(gbk_to_utf8(f.card_type));
+  const RegionFields f = decoded_region_fields(region);
+  return "省份 " + quoted(f.province) + ", 城市 " + quoted(f.city) + ", 区号 " + quoted(f.area_code) + ", 卡型 " +
+         quoted(f.card_type);
 }
 
 // The four fields, when the region text is well formed GBK in four fields;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "compare/region_table.h"
-#include "gbk_text.h"
 #include "region_fields.h"
 
 namespace pevro::tools {
@@ -15,9 +14,9 @@ ImportResult shown_answers(const DataFileAnswers& answers) {
   RegionTable table;
   std::vector<std::uint32_t> number(answers.regions.size());
   for (std::size_t i = 0; i < number.size(); ++i) {
-    const RegionFields f = split_region_text(answers.regions[i]);
-    number[i] = table.number_of(
-        region_text(gbk_to_utf8(f.province), gbk_to_utf8(f.city), gbk_to_utf8(f.area_code), gbk_to_utf8(f.card_type)));
+    // The fields a lookup answers with (pevro::Database's, the programs').
+    const RegionFields f = decoded_region_fields(answers.regions[i]);
+    number[i] = table.number_of(region_text(f.province, f.city, f.area_code, f.card_type));
   }
   for (const AnsweredRun& run : answers.runs) {
     const std::int32_t low = std::max(run.low, kFirstKey);

@@ -5,7 +5,6 @@
 #include "byte_stream.h"
 #include "datafile/covered_keys.h"
 #include "datafile/mobile_prefixes.h"
-#include "gbk_text.h"
 #include "input_limits.h"
 #include "io_failure.h"
 #include "range_reader.h"
@@ -41,10 +40,10 @@ DataStats data_stats(ByteSource& source) {
       auto [it, inserted] = decoded.try_emplace(record.region);
       Decoded& d = it->second;
       if (inserted) {
-        RegionFields fields = split_region_text(record.region);
-        d.province = gbk_to_utf8(fields.province);
-        d.card_type = gbk_to_utf8(fields.card_type);
-        d.placed = SegmentCoverage::names_a_place(d.province, gbk_to_utf8(fields.city));
+        RegionFields fields = decoded_region_fields(record.region);
+        d.province = std::move(fields.province);
+        d.card_type = std::move(fields.card_type);
+        d.placed = SegmentCoverage::names_a_place(d.province, fields.city);
         d.has_card_type = SegmentCoverage::names_a_card_type(d.card_type);
       }
       std::int64_t mobile = 0;

@@ -1,10 +1,9 @@
-// The command line's reader of written numbers, under --normalize. (Its CSV
-// records are the core's: csv_test.cpp.)
+// Written numbers, as the library and the programs' tables read them.
 #include <gtest/gtest.h>
 
 #include "number_normalizer.h"
 
-namespace pevro::cli {
+namespace pevro {
 namespace {
 
 TEST(NormalizeTest, WrittenFormsAndRefusals) {
@@ -73,11 +72,12 @@ TEST(NormalizeTest, WrittenFormsAndRefusals) {
     EXPECT_EQ(n.digits(), c.digits) << c.written;
     if (c.digits.empty()) {
       EXPECT_FALSE(n.ok) << c.written;
-      EXPECT_NE(n.refusal.find(c.refusal), std::string_view::npos) << c.written << ": " << n.refusal;
-      EXPECT_TRUE(n.refusal.starts_with("not a mobile number")) << n.refusal;
+      const std::string_view reason = refusal_text(n.refusal);
+      EXPECT_NE(reason.find(c.refusal), std::string_view::npos) << c.written << ": " << reason;
+      EXPECT_TRUE(reason.starts_with("not a mobile number")) << reason;
     }
   }
 }
 
 }  // namespace
-}  // namespace pevro::cli
+}  // namespace pevro
