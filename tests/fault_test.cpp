@@ -674,6 +674,25 @@ TEST(FaultTest, StatusesTellWhatHappened) {
                          "unavailable. Answering on 1 thread\n");
 }
 
+// A workbook on a full disk: the message says so in words and names the
+// workbook (libxlsxwriter's own lines, naming /proc/self/fd/N, are not
+// shown), and nothing is left on the disk. The full disk is a small tmpfs
+// in a mount namespace of the run's own, where the machine allows one.
+TEST(FaultTest, AWorkbookOnAFullDiskSaysDiskFull) {
+  TempDir dir;
+  dir.write("pevro.dat", kGoodLine);
+  std::string numbers;
+  for (int i = 0; i < 20000; ++i) numbers += "13912345678\n";
+  dir.write("n.txt", numbers);
+  std::filesystem::create_directory(dir.path() / "small");
+  const ChildRun run = run_shell(
+      "cd '" + dir.path().string() + "' && unshare --mount sh -c 'mount -t tmpfs -o size=64k tmpfs small || exit 99; "
+      "\"$0\" --xlsx -i n.txt -o small/out.xlsx; status=$?; ls -A small >&2; exit $status' '" PEVRO_LOOKUP_EXE "'");
+  if (run.status == 99) GTEST_SKIP() << "no mount namespace here: " << run.err;
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "pevro-lookup: cannot write the workbook small/out.xlsx: Disk full.\n");
+}
+
 // ---------------------------------------------------------------------------
 // The command line never opens, creates, truncates, renames or removes a file
 // for writing, and never maps the data file: traced at the system call level.
