@@ -19,7 +19,7 @@
 namespace pevro::bench {
 namespace {
 
-using tools::PhoneDatEntry;
+using tools::PhoneDatRow;
 
 constexpr std::int32_t kBlock = 1'000;   // prefixes a place is given in, as operators hand them out
 constexpr std::int32_t kRun = 100;       // prefixes that move to another place together
@@ -67,7 +67,7 @@ std::string generated_phonedat(const std::string& default_set, int prefixes) {
   std::uniform_int_distribution<int> per_mille(0, 999);
   std::uniform_int_distribution<std::size_t> any_place(0, places.size() - 1);
   std::uniform_int_distribution<int> any_card(1, 8);
-  std::vector<PhoneDatEntry> entries;
+  std::vector<PhoneDatRow> entries;
   entries.reserve(static_cast<std::size_t>(prefixes));
   for (const std::int32_t start : blocks) {
     if (static_cast<int>(entries.size()) >= prefixes) break;
@@ -84,7 +84,7 @@ std::string generated_phonedat(const std::string& default_set, int prefixes) {
         const auto f = tools::region_fields(set.regions[static_cast<std::size_t>(region)]);
         const std::int32_t own = place_of[static_cast<std::size_t>(region)];
         const auto& place = places[moved ? run_place : own != kNone ? static_cast<std::size_t>(own) : block_place];
-        entries.push_back(PhoneDatEntry{.prefix = p,
+        entries.push_back(PhoneDatRow{.prefix = p,
                                         .card_type = other_card ? run_card : card_code(f[3]),
                                         .province = place[0],
                                         .city = place[1],
@@ -94,7 +94,7 @@ std::string generated_phonedat(const std::string& default_set, int prefixes) {
     }
   }
   std::sort(entries.begin(), entries.end(),
-            [](const PhoneDatEntry& a, const PhoneDatEntry& b) { return a.prefix < b.prefix; });
+            [](const PhoneDatRow& a, const PhoneDatRow& b) { return a.prefix < b.prefix; });
   return tools::write_phonedat("2025", entries);
 }
 

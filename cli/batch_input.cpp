@@ -6,12 +6,10 @@
 
 #include <cerrno>
 
-#include "io_failure.h"
+#include "system_error_text.h"
 
 namespace pevro::cli {
 namespace {
-
-std::string reason(int err) { return error_display_text(IoFailure::from_errno(err).what()); }
 
 std::string said(const std::vector<std::string>& notes) {
   std::string lines;
@@ -25,7 +23,7 @@ BatchInput::BatchInput(const std::optional<std::string>& path, std::optional<Inp
     : name_(path && *path != "-" ? *path : "stdin") {
   if (path && *path != "-") {
     fd_ = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw InputRefused("cannot read " + *path + ": " + reason(errno));
+    if (fd_ < 0) throw InputRefused("cannot read " + *path + ": " + system_error_text(errno));
     own_fd_ = true;
     struct stat st;
     if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -35,7 +33,7 @@ BatchInput::BatchInput(const std::optional<std::string>& path, std::optional<Inp
     }
   }
   // The descriptor stays ours to close: standard input is never closed.
-  fd_source_ = std::make_unique<FdSource>(fd_, FdSource::Ownership::kBorrowed);
+  fd_source_ = std::make_unique<PausingSource>(fd_);
   if (!encoding) return;  // the plain mode: bytes as typed
   text_ = std::make_unique<TextInput>(*fd_source_, name_, TextChoices{.encoding = *encoding, .table = false});
 }

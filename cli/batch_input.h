@@ -3,16 +3,20 @@
 // read an input (textkit/text_input.h): its opening megabyte settles its
 // encoding before the first row is read, UTF-16 is turned into UTF-8 on
 // the way, a byte order mark is dropped, and a workbook is refused with
-// the way to CSV.
+// the way to CSV. A pipe or terminal whose writer pauses sooner is decided
+// on what has arrived by then, and before any read that would wait the
+// pause hook runs (textkit/pausing_source.h), so a program that waits for
+// each answer gets it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "byte_source.h"
-#include "fd_source.h"
 #include "input_encoding.h"
+#include "pausing_source.h"
 #include "text_input.h"
 
 namespace pevro::cli {
@@ -32,6 +36,8 @@ class BatchInput {
 
   // Where the rows' bytes come from.
   ByteSource& source() { return text_ ? text_->rows() : *fd_source_; }
+  // What runs before a read of the input that would wait for its writer.
+  void on_pause(std::function<void()> hook) { fd_source_->on_pause(std::move(hook)); }
   // How messages name the input: "stdin" or the path.
   const std::string& name() const { return name_; }
 
@@ -54,7 +60,7 @@ class BatchInput {
   std::string name_;
   int fd_ = 0;
   bool own_fd_ = false;
-  std::unique_ptr<pevro::FdSource> fd_source_;
+  std::unique_ptr<PausingSource> fd_source_;
   std::unique_ptr<TextInput> text_;
 };
 

@@ -29,6 +29,7 @@
 #include "row_answerer.h"
 #include "row_blocks.h"
 #include "run_summary.h"
+#include "system_error_text.h"
 #include "xlsx_sink.h"
 
 namespace pevro::cli {
@@ -78,11 +79,7 @@ class WorkbookScratch {
       // No unnamed files here: a named one, unlinked at once.
       std::string name = folder + "/pevro-lookup.xlsx.XXXXXX";
       fd_ = ::mkstemp(name.data());
-      if (fd_ < 0) {
-        throw OutputFailure("cannot make a temporary file in " + folder + ": " +
-                                error_display_text(IoFailure::from_errno(errno).what()),
-                            errno);
-      }
+      if (fd_ < 0) throw OutputFailure("cannot make a temporary file in " + folder + ": " + system_error_text(errno), errno);
       ::unlink(name.c_str());
     }
   }
@@ -123,10 +120,17 @@ std::optional<std::size_t> header_column(const Options& options, const std::vect
 
 class Run {
  public:
-  explicit Run(const Options& options) : options_(options) {}
+  explicit Run(const Options& options)
+      : options_(options), files_(data_search_places(options.data_file, "--data")) {}
   int operator()();
 
  private:
+  // Everything that can stop the run before a row is read or an output is
+  // touched: a file given as a number, an output that is an input or
+  // another output, an output that cannot be opened, an input that cannot
+  // be read. Opens the outputs and the input; returns the status to stop
+  // with, or nothing.
+  std::optional<int> check_files_before_the_run();
   // The rows, from the arguments or the input; false when the run stops
   // with a usage error (status_ set).
   bool answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter);
@@ -137,15 +141,36 @@ class Run {
     too_long_said_ = answerer.counts().too_long_rows;
     return write_after_row(*out_, diagnostics_, too_long);
   }
+  // The input's writer paused: every row answered so far is written out.
+  void input_paused() {
+    if (parallel_) {
+      parallel_->input_paused();
+    } else if (out_) {
+      diagnostics_.flush();
+      out_->flush();
+    }
+  }
+  // The workbook finished, the outputs written whole, then put in place;
+  // false (the message said) when an output failed. Without
+  // `replace_files`, a regular file is left as it was: only what is
+  // written into (standard output, a pipe, a device) is finished.
+  bool finish_outputs(XlsxSink* workbook, const RunSummaryInput& summary, bool replace_files);
   std::string encoding_name(const RowAnswerer& answerer, const BatchInput* input) const {
     return input ? input->encoding_name(answerer.encoding()) : "arguments";
   }
 
   const Options& options_;
+  SearchingDataFileSystem files_;
+  std::optional<OutputFile> output_file_;
+  std::optional<OutputFile> summary_file_;
+  std::unique_ptr<BatchInput> input_;
+  std::unique_ptr<WorkbookScratch> scratch_;
   FdSink err_sink_{STDERR_FILENO, "standard error"};
   BlockOutput diagnostics_{err_sink_};
+  std::unique_ptr<BlockSink> file_sink_;
   std::unique_ptr<BlockSink> sink_;
   std::unique_ptr<BlockOutput> out_;
+  ParallelRows* parallel_ = nullptr;
   int status_ = kExitAllAnswered;
   std::uint64_t too_long_said_ = 0;
   const IndexedLookup* lookup_ = nullptr;
@@ -154,49 +179,67 @@ class Run {
   BlockSize block_size_;
 };
 
-int Run::operator()() {
+std::optional<int> Run::check_files_before_the_run() {
   if (const std::optional<std::string> file = file_given_as_number(options_)) {
     say("pevro-lookup: " + *file + " is a file, not a number: -i " + *file + " (or < " + *file +
         ") reads its lines\n");
     return kExitUsage;
   }
+  const bool reads_input = options_.numbers.empty();
+  const std::string input_path = options_.input_file.value_or("-");
+  const std::string output_path = options_.output_file.value_or("-");
+  std::vector<RunFile> inputs;
+  if (reads_input) inputs.push_back({input_path, input_path == "-" ? "standard input" : "the input " + input_path});
+  if (const std::optional<std::string> data = files_.find_data_file()) inputs.push_back({*data, "the data file " + *data});
+  std::vector<RunFile> outputs{{output_path, output_path == "-" ? "standard output" : "-o " + output_path}};
+  if (options_.summary_json_file) {
+    const std::string& path = *options_.summary_json_file;
+    outputs.push_back({path, path == "-" ? "standard output" : "--summary-json " + path});
+  }
+  if (const std::optional<std::string> clash = find_file_clash(inputs, outputs)) {
+    say("pevro-lookup: " + *clash + "\n");
+    return kExitUsage;
+  }
 
-  // The output first: a folder or a missing folder is refused before any work.
-  std::optional<OutputFile> output_file;
-  std::unique_ptr<BatchInput> input;
+  // The outputs: a folder, a missing folder or one without permission is
+  // refused before any work.
   try {
-    output_file.emplace(options_.output_file.value_or("-"));
+    output_file_.emplace(output_path);
+    if (options_.summary_json_file) summary_file_.emplace(*options_.summary_json_file);
+    if (options_.xlsx && output_file_->kind() != OutputFile::Kind::kReplace) {
+      scratch_ = std::make_unique<WorkbookScratch>(temp_folder());
+    }
   } catch (const OutputFailure& failure) {
     say(std::string("pevro-lookup: ") + failure.what() + "\n");
     return kExitOutputFailed;
   }
   try {
-    if (options_.numbers.empty()) input = std::make_unique<BatchInput>(options_.input_file, effective_encoding(options_));
+    if (reads_input) input_ = std::make_unique<BatchInput>(options_.input_file, effective_encoding(options_));
   } catch (const InputRefused& refused) {
     say(std::string("pevro-lookup: ") + refused.what() + "\n");
     return kExitUsage;
   }
+  return std::nullopt;
+}
+
+int Run::operator()() {
+  if (const std::optional<int> stop = check_files_before_the_run()) return *stop;
+  BatchInput* const input = input_.get();
   // Excel's "Unicode text" is UTF-16 and tab-separated.
   const char delimiter = options_.delimiter.value_or(input && input->from_utf16() ? '\t' : ',');
 
   // The workbook's sink, or the descriptor's.
-  std::unique_ptr<WorkbookScratch> scratch;
   XlsxSink* workbook = nullptr;
-  const std::string output_name = output_file->kind() == OutputFile::Kind::kStandardOutput ? "standard output"
-                                                                                            : output_file->path();
-  FdSink file_sink(output_file->fd(), output_name);
+  const std::string output_name = output_file_->kind() == OutputFile::Kind::kStandardOutput ? "standard output"
+                                                                                              : output_file_->path();
+  file_sink_ = std::make_unique<FdSink>(output_file_->fd(), output_name);
   try {
     if (options_.xlsx) {
-      std::string path, folder;
-      if (output_file->kind() == OutputFile::Kind::kReplace) {
-        folder = folder_of(output_file->target());
-        path = "/proc/self/fd/" + std::to_string(output_file->fd());
-      } else {
-        folder = temp_folder();
-        scratch = std::make_unique<WorkbookScratch>(folder);
-        path = "/proc/self/fd/" + std::to_string(scratch->fd());
-      }
-      auto sink = std::make_unique<XlsxSink>(path, folder, delimiter, output_name, diagnostics_.buffer());
+      // libxlsxwriter writes to a path: its descriptor's, through /proc.
+      const int fd = scratch_ ? scratch_->fd() : output_file_->fd();
+      const std::string folder = scratch_ ? temp_folder() : folder_of(output_file_->target());
+      auto sink = std::make_unique<XlsxSink>("/proc/self/fd/" + std::to_string(fd), folder, delimiter, output_name,
+                                             diagnostics_.buffer());
       workbook = sink.get();
       sink_ = std::move(sink);
     }
@@ -204,12 +247,12 @@ int Run::operator()() {
     say(std::string("pevro-lookup: ") + failure.what() + "\n");
     return kExitOutputFailed;
   }
-  out_ = std::make_unique<BlockOutput>(sink_ ? *sink_ : static_cast<BlockSink&>(file_sink));
+  out_ = std::make_unique<BlockOutput>(sink_ ? *sink_ : *file_sink_);
+  if (input) input->on_pause([this] { input_paused(); });
 
   // The data file, read once; what is wrong with it is said once.
-  SearchingDataFileSystem files(data_search_places(options_.data_file, "--data"));
-  const IndexedLookup lookup(files);
-  note_data_file(files, lookup, diagnostics_.buffer());
+  const IndexedLookup lookup(files_);
+  note_data_file(files_, lookup, diagnostics_.buffer());
   if (input) diagnostics_.buffer() += input->notes_before();
 
   const Format format = options_.csv ? Format::kCsv : options_.json ? Format::kJson : Format::kTsv;
@@ -232,11 +275,11 @@ int Run::operator()() {
 
   bool writing = true;
   try {
-    writing = answer_rows(answerer, input.get(), delimiter);
+    writing = answer_rows(answerer, input, delimiter);
   } catch (const IoFailure& failure) {
     // Reading the input failed: what was answered stays, a file is not replaced.
     diagnostics_.flush();
-    say("pevro-lookup: cannot read " + settings_.source + ": " + failure.what() + "\n");
+    say("pevro-lookup: cannot read " + settings_.source + ": " + failure_text(failure) + "\n");
     return kExitSomeRefused;
   } catch (const std::exception& e) {
     // Reading the input failed: what was answered stays, a file is not replaced.
@@ -252,41 +295,59 @@ int Run::operator()() {
   diagnostics_.flush();
 
   if (out_->reader_gone()) return kExitAllAnswered;  // e.g. `| head -1`: the reader has what it wanted
+  const RunSummaryInput summary{answerer.counts(), lookup.places(), encoding_name(answerer, input)};
+  if (options_.summary) say(summary_text(summary));
+  // Answers without data are no answers to keep: a file the run would
+  // replace stays as it was.
+  const bool no_data = run_has_no_data(files_, lookup);
+  for (const std::optional<OutputFile>* file : {&output_file_, &summary_file_}) {
+    if (no_data && *file && (*file)->kind() == OutputFile::Kind::kReplace)
+      say("pevro-lookup: no data to answer from: " + (*file)->path() + " is left as it was\n");
+  }
+  if (!finish_outputs(workbook, summary, !no_data)) return kExitOutputFailed;
+  if (no_data) return kExitNoData;
+  return answerer.any_refused() ? kExitSomeRefused : kExitAllAnswered;
+}
+
+bool Run::finish_outputs(XlsxSink* workbook, const RunSummaryInput& summary, bool replace_files) {
+  const auto finished = [&](const std::optional<OutputFile>& file) {
+    return file && (replace_files || file->kind() != OutputFile::Kind::kReplace);
+  };
+  bool answers_in_place = false;
   try {
     if (!out_->failure().empty()) throw OutputFailure(out_->failure(), 0);
-    if (workbook) {
+    if (!finished(output_file_)) {
+      // Left as it was.
+    } else if (workbook) {
       workbook->close();
-      if (scratch) {
-        BlockOutput copy(file_sink);
-        scratch->copy_to(copy);
+      if (scratch_) {
+        BlockOutput copy(*file_sink_);
+        scratch_->copy_to(copy);
         copy.flush();
-        if (copy.reader_gone()) return kExitAllAnswered;
+        if (copy.reader_gone()) return true;
         if (!copy.failure().empty()) throw OutputFailure(copy.failure(), 0);
       }
     }
-    output_file->commit();
-  } catch (const OutputFailure& failure) {
-    say(std::string("pevro-lookup: ") + failure.what() + "\n");
-    return kExitOutputFailed;
-  } catch (const IoFailure& failure) {
-    say(std::string("pevro-lookup: cannot read back the workbook: ") + failure.what() + "\n");
-    return kExitOutputFailed;
-  }
-
-  const RunSummaryInput summary{answerer.counts(), lookup.places(), encoding_name(answerer, input.get())};
-  if (options_.summary) say(summary_text(summary));
-  if (options_.summary_json_file) {
-    try {
-      OutputFile json(*options_.summary_json_file);
-      json.write(summary_json(summary));
-      json.commit();
-    } catch (const OutputFailure& failure) {
-      say(std::string("pevro-lookup: ") + failure.what() + "\n");
-      return kExitOutputFailed;
+    // Both written whole, and to disk, before either replaces its file.
+    if (finished(output_file_)) output_file_->sync();
+    if (finished(summary_file_)) {
+      summary_file_->write(summary_json(summary));
+      summary_file_->sync();
     }
+    if (finished(output_file_)) {
+      output_file_->commit();
+      answers_in_place = true;
+    }
+    if (finished(summary_file_)) summary_file_->commit();
+  } catch (const OutputFailure& failure) {
+    if (answers_in_place) say("pevro-lookup: wrote the answers to " + output_file_->path() + ", but not the summary:\n");
+    say(std::string("pevro-lookup: ") + failure.what() + "\n");
+    return false;
+  } catch (const IoFailure& failure) {
+    say("pevro-lookup: cannot read back the workbook: " + failure_text(failure) + "\n");
+    return false;
   }
-  if (run_has_no_data(files, lookup)) return kExitNoData;
-  return answerer.any_refused() ? kExitSomeRefused : kExitAllAnswered;
+  return true;
 }
 
 bool Run::answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter) {
@@ -303,7 +364,10 @@ bool Run::answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter) 
   if (threads_ > 1) {
     LineBlocks blocks(lines_in, block_size_);
     ParallelRows rows(*lookup_, settings_, threads_);
-    return rows.run(blocks, answerer, *out_, diagnostics_);
+    parallel_ = &rows;
+    const bool writing = rows.run(blocks, answerer, *out_, diagnostics_);
+    parallel_ = nullptr;
+    return writing;
   }
   std::string_view lines, line;
   std::size_t line_number = 0;
@@ -349,7 +413,10 @@ bool Run::answer_table(RowAnswerer& answerer, BatchInput& input, char delimiter)
   }
   if (threads_ > 1) {
     ParallelRows rows(*lookup_, settings_, threads_);
-    return rows.run_table(reader, column, block_size_, answerer, *out_, diagnostics_);
+    parallel_ = &rows;
+    const bool writing = rows.run_table(reader, column, block_size_, answerer, *out_, diagnostics_);
+    parallel_ = nullptr;
+    return writing;
   }
   // The rows' output is written at the same points as row by row.
   while (answerer.answer_csv_rows(reader, column, out_->buffer(), diagnostics_.buffer(), BlockOutput::kFlushAt)) {

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "io_failure.h"
 #include "output_file.h"
+#include "system_error_text.h"
 
 namespace pevro::cli {
 
@@ -15,7 +15,7 @@ void FdSink::write_block(std::string_view block) {
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
-      throw OutputFailure("cannot write to " + name_ + ": " + error_display_text(IoFailure::from_errno(err).what()),
+      throw OutputFailure("cannot write to " + name_ + ": " + system_error_text(err),
                           err);
     }
     block.remove_prefix(static_cast<std::size_t>(n));

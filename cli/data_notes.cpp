@@ -9,6 +9,7 @@
 #include "byte_words.h"
 #include "gbk_text.h"
 #include "io_failure.h"
+#include "system_error_text.h"
 #include "utf8_text.h"
 
 namespace pevro::cli {
@@ -44,6 +45,11 @@ bool looks_like_phone_dat(const std::string& path) {
   return head[7] == '\0';
 }
 
+std::string without_full_stop(std::string text) {
+  if (text.ends_with('.')) text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 void note_data_file(const SearchingDataFileSystem& files, const IndexedLookup& lookup, std::string& diagnostics) {
@@ -55,13 +61,13 @@ void note_data_file(const SearchingDataFileSystem& files, const IndexedLookup& l
   const std::string& path = *files.found();
   if (files.open_failure()) {
     diagnostics += "pevro-lookup: cannot open the data file " + path + ": " +
-                   error_display_text(*files.open_failure()) + "\n";
+                   failure_text(*files.open_failure()) + "\n";
     return;
   }
   const FirstMatchIndex& index = lookup.index();
   if (const IoFailure* failure = index.tail_failure()) {
     diagnostics += "pevro-lookup: the data file " + path + " cannot be read after record " +
-                   std::to_string(index.record_count()) + " (" + failure->what() +
+                   std::to_string(index.record_count()) + " (" + without_full_stop(failure_text(*failure)) +
                    "); numbers that no earlier record covers answer io_error\n";
     if (index.record_count() == 0 && looks_like_phone_dat(path)) {
       diagnostics += "pevro-lookup: " + path + " looks like a phone.dat file; pevro-data import --format phonedat -o "

@@ -57,6 +57,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pevro::hold_closed_standard_descriptors();
   // A closed pipe shows up as EPIPE from write, handled where it happens.
   std::signal(SIGPIPE, SIG_IGN);
   const int status = run(argc, argv);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "byte_words.h"
+#include "system_error_text.h"
 
 namespace pevro::cli {
 namespace {
@@ -125,11 +126,33 @@ bool ParallelRows::write_block(Slot& slot, std::size_t number, BlockOutput& out,
   }
   {
     const std::lock_guard lock(output_mutex_);
+    // The last block cut before the input paused: its rows wait for no more.
+    if (writing && flush_after_ == number + 1) {
+      flush_after_ = 0;
+      writing = flush_outputs();
+    }
     writer_stopped_ = !writing;
     written_ = number + 1;
   }
   written_one_.notify_all();
   return writing;
+}
+
+bool ParallelRows::flush_outputs() {
+  diagnostics_->flush();
+  return out_->flush();
+}
+
+void ParallelRows::input_paused() {
+  // cut_ holds still: the caller has the turn at the input.
+  const std::lock_guard lock(output_mutex_);
+  if (writer_stopped_ || !out_) return;
+  if (written_ == cut_) {
+    // Every block cut is written, and none is being written.
+    if (!flush_outputs()) writer_stopped_ = true;
+  } else {
+    flush_after_ = cut_;
+  }
 }
 
 void ParallelRows::work(RowAnswerer& answerer, Slot& slot, RowAnswerer& main, BlockOutput& out,
@@ -145,11 +168,28 @@ void ParallelRows::work(RowAnswerer& answerer, Slot& slot, RowAnswerer& main, Bl
 
 bool ParallelRows::run(RowBlocks& blocks, RowAnswerer& main, BlockOutput& out, BlockOutput& diagnostics) {
   blocks_ = &blocks;
+  out_ = &out;
+  diagnostics_ = &diagnostics;
   {
     std::vector<std::jthread> threads;
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-      threads.emplace_back([&, i] { work(*answerers_[i], slots_[i], main, out, diagnostics); });
+    {
+      // No thread takes a block before every thread is started, so a
+      // thread that cannot be is said before any row is written, and the
+      // rows go to those that could.
+      const std::lock_guard input(input_mutex_);
+      for (std::size_t i = 1; i < slots_.size(); ++i) {
+        try {
+          threads.emplace_back([&, i] { work(*answerers_[i], slots_[i], main, out, diagnostics); });
+        } catch (const std::system_error& e) {
+          diagnostics.buffer() += "pevro-lookup: --threads " + std::to_string(slots_.size()) + ": thread " +
+                                  std::to_string(i + 1) + " could not be started: " +
+                                  system_error_text(e.code().value()) + " Answering on " + std::to_string(i) +
+                                  (i == 1 ? " thread\n" : " threads\n");
+          break;
+        }
+      }
     }
+    work(*answerers_[0], slots_[0], main, out, diagnostics);
   }
   if (answer_failure_) std::rethrow_exception(answer_failure_);
   if (writer_stopped_) return false;
@@ -160,6 +200,10 @@ bool ParallelRows::run(RowBlocks& blocks, RowAnswerer& main, BlockOutput& out, B
 
 bool ParallelRows::run_table(CsvReader& reader, std::size_t column, BlockSize size, RowAnswerer& main,
                              BlockOutput& out, BlockOutput& diagnostics) {
+  // The first row may be read before the threads start: a pause there is
+  // flushed at once.
+  out_ = &out;
+  diagnostics_ = &diagnostics;
   if (main.table_width() == 0) {
     const std::uint64_t too_long_before = main.counts().too_long_rows;
     if (!main.answer_csv_rows(reader, column, out.buffer(), diagnostics.buffer(), BlockOutput::kFlushAt)) return true;

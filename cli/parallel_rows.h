@@ -14,6 +14,15 @@
 // bytes out, the messages with their line and row numbers, the counts, and
 // what a reader that goes away (`| head -1`) sees are those of one thread.
 //
+// When the input pauses (a program that feeds the rows waits for their
+// answers), every block cut before is written out and flushed as soon as
+// it is written: by the thread at the input at once when all are written,
+// else by the thread that writes the last of them.
+//
+// The run's own thread is one of the N. A thread that cannot be started
+// (a limit on processes) leaves the rows to those that could, said in one
+// line on standard error before any row is written.
+//
 // Memory is bounded whatever the input: at most N blocks are held at once,
 // each BlockSize large (or one row of up to the row limit), with their
 // answers.
@@ -34,6 +43,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -69,6 +79,11 @@ class ParallelRows {
   bool run_table(CsvReader& reader, std::size_t column, BlockSize size, RowAnswerer& main, BlockOutput& out,
                  BlockOutput& diagnostics);
 
+  // The input's writer paused: called by the thread at the input, in its
+  // turn, before its read waits. Every block cut so far is flushed once
+  // written.
+  void input_paused();
+
  private:
   // A thread's block, from its turn at the input to its turn at the output.
   struct Slot {
@@ -90,6 +105,9 @@ class ParallelRows {
   // The turn at the output, once block `number - 1` is written. False when
   // the output stopped taking rows (or it is not this thread's to take).
   bool write_block(Slot& slot, std::size_t number, BlockOutput& out, BlockOutput& diagnostics);
+  // Writes out both outputs' buffers, with output_mutex_ held and no block
+  // being written; false when the output stopped taking rows.
+  bool flush_outputs();
 
   const IndexedLookup& lookup_;
   RowSettings settings_;
@@ -107,6 +125,12 @@ class ParallelRows {
   std::mutex output_mutex_;
   std::condition_variable written_one_;
   std::size_t written_ = 0;  // blocks written so far; guarded by output_mutex_
+  // The input paused after this many blocks were cut: the output is
+  // flushed once they are written (0: no pause waits); guarded by
+  // output_mutex_.
+  std::size_t flush_after_ = 0;
+  BlockOutput* out_ = nullptr;
+  BlockOutput* diagnostics_ = nullptr;
   // The output took no more; changed with output_mutex_ held, and read
   // without it at the turn at the input.
   std::atomic<bool> writer_stopped_ = false;

@@ -89,6 +89,9 @@ bool TableBlocks::next(RowBlock& block) {
   block.records_before = records_;
   std::size_t rows = 0;
   for (;;) {
+    // As with lines, rows read are handed out before reading more, which
+    // may wait for a writer that waits for these rows' answers.
+    if (!block.empty() && reader_.all_given()) return true;
     std::size_t first_line = 0;
     const std::string_view lines = reader_.plain_lines(first_line);
     if (!lines.empty()) {
@@ -102,8 +105,7 @@ bool TableBlocks::next(RowBlock& block) {
       if (cut < lines.size()) return true;  // full
       continue;
     }
-    // As with lines, rows read are handed out before reading more; a
-    // quoted record that runs past the bytes read may still need more.
+    // A quoted record that runs past the bytes read may still need more.
     if (!block.empty() && !reader_.line_end_buffered()) return true;
     if (!reader_.next(record_)) return !block.empty();
     ++records_;

@@ -43,7 +43,9 @@ class XlsxSink final : public BlockSink {
   struct Workbook;
   void write_row(const std::vector<std::string_view>& fields);
   void start_sheet();
-  [[noreturn]] void fail(std::string_view what, int error) const;
+  // The library's `error` said as the operating system's `system_error`
+  // where that explains it ("Disk full."), else by the library's words.
+  [[noreturn]] void fail(std::string_view what, int error, int system_error) const;
 
   std::unique_ptr<Workbook> book_;
   char delimiter_;

@@ -4,7 +4,8 @@
 // the reader says; with quotes off, the records are the lines split at the
 // delimiter; a reader that takes back what a stray quote swallowed goes on
 // at the next line; with a row limit, a longer record is one refused
-// record, whatever the block size. As pevro-lookup's table input, the
+// record, whatever the block size and wherever the input pauses. As
+// pevro-lookup's table input, the
 // answered output has exactly one row per input row, each row's fields
 // first (as decoded, padded to the table's width, its further fields after
 // the answer), then the six answer columns; one message per refused or
@@ -111,9 +112,28 @@ struct Rows {
   }
 };
 
+// Bytes in memory as a pipe whose writer pauses after every other read:
+// the reader stops gathering there and parses what it has.
+class PausingString final : public pevro::ByteSource {
+ public:
+  PausingString(std::string_view bytes, std::size_t block) : source_(bytes, block) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    ++reads_;
+    return source_.read(buffer, size);
+  }
+  void close() override {}
+  bool ready() override { return reads_ % 2 == 0; }
+
+ private:
+  pevro::StringSource source_;
+  std::size_t reads_ = 0;
+};
+
 Rows read_all(std::string_view csv, std::size_t block, const pevro::CsvDialect& dialect = {},
-              std::size_t limit = pevro::kMaxRowBytes) {
-  pevro::StringSource source(csv, block);
+              std::size_t limit = pevro::kMaxRowBytes, bool pausing = false) {
+  pevro::StringSource plain(csv, block);
+  PausingString paused(csv, block);
+  pevro::ByteSource& source = pausing ? static_cast<pevro::ByteSource&>(paused) : plain;
   pevro::CsvReader reader(source, block, dialect, limit);
   pevro::CsvRecord record;
   Rows rows;
@@ -161,9 +181,11 @@ std::vector<std::vector<std::string>> split_lines(std::string_view csv, char del
 }
 
 void check_records(std::string_view csv, std::size_t block, const pevro::CsvDialect& dialect, std::size_t limit) {
-  // Whatever the block size, the same records; written and read again, the same fields.
+  // Whatever the block size, and wherever the input pauses, the same
+  // records; written and read again, the same fields.
   const Rows rows = read_all(csv, block, dialect, limit);
   FUZZ_CHECK(rows == read_all(csv, 4096, dialect, limit));
+  FUZZ_CHECK(rows == read_all(csv, block, dialect, limit, true));
   for (std::size_t i = 0; i < rows.fields.size(); ++i) {
     FUZZ_CHECK(!rows.fields[i].empty());
     if (!rows.problems[i].empty()) continue;

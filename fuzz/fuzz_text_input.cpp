@@ -54,8 +54,7 @@ Reading read_text(std::string_view bytes, const pevro::TextChoices& choices, std
                   std::size_t opening) {
   pevro::testing::PausingInput input(std::string(bytes), block, pause_at);
   const bool pipe = pause_at != SIZE_MAX;
-  pevro::TextOpening how{.bytes = opening};
-  if (pipe) how.paused = [&input] { return input.paused(); };
+  const pevro::TextOpening how{.bytes = opening};
   Reading r;
   std::optional<pevro::TextInput> text;
   try {

@@ -16,6 +16,11 @@ class ByteSource {
   // Releases the file. Throws IoFailure if the release itself fails; safe to
   // call more than once, and the destructor closes quietly if nobody did.
   virtual void close() = 0;
+  // Whether read() would return at once: false only for a pipe or terminal
+  // whose writer has sent nothing more yet. A reader that gathers more
+  // bytes than it needs stops gathering there, so that what has arrived is
+  // answered before the read that waits.
+  virtual bool ready() { return true; }
 };
 
 }  // namespace pevro

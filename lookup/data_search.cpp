@@ -119,7 +119,7 @@ std::unique_ptr<ByteSource> SearchingDataFileSystem::open(const std::string& pat
   try {
     return open_data_file(path);
   } catch (const IoFailure& failure) {
-    open_failure_ = failure.what();
+    open_failure_ = failure;
     throw;
   }
 }

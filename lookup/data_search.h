@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "data_file_system.h"
+#include "io_failure.h"
 #include "pevro/pevro.h"
 
 namespace pevro {
@@ -78,8 +79,8 @@ class SearchingDataFileSystem final : public DataFileSystem {
   const std::vector<std::string>& places_tried() const { return tried_; }
   // The file the last search found, if any.
   const std::optional<std::string>& found() const { return found_; }
-  // Why the last open failed (the failure's own message), if it did.
-  const std::optional<std::string>& open_failure() const { return open_failure_; }
+  // Why the last open failed, if it did.
+  const std::optional<IoFailure>& open_failure() const { return open_failure_; }
 
  private:
   std::optional<std::string> search();
@@ -87,7 +88,7 @@ class SearchingDataFileSystem final : public DataFileSystem {
   DataSearchPlaces places_;
   std::vector<std::string> tried_;
   std::optional<std::string> found_;
-  std::optional<std::string> open_failure_;
+  std::optional<IoFailure> open_failure_;
 };
 
 }  // namespace pevro

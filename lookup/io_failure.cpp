@@ -44,8 +44,8 @@ IoFailure::IoFailure(int code) : std::runtime_error(io_failure_message(code)), c
 IoFailure IoFailure::from_errno(int err) {
   const int code = io_code_from_errno(err);
   const bool in_table = code != err || err == ENOENT;  // ENOENT alone maps onto itself
-  if (in_table) return IoFailure(code);
-  return IoFailure(err, "I/O error " + std::to_string(err));
+  if (in_table) return IoFailure(code, io_failure_message(code), err);
+  return IoFailure(err, "I/O error " + std::to_string(err), err);
 }
 
 }  // namespace pevro

@@ -46,12 +46,17 @@ class IoFailure : public std::runtime_error {
   static IoFailure from_errno(int err);
 
   int code() const noexcept { return code_; }
+  // The errno from_errno was given, 0 for a failure of the code table: the
+  // programs say it in words of their own (textkit/system_error_text.h).
+  int system_error() const noexcept { return system_error_; }
 
  private:
-  IoFailure(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  IoFailure(int code, const std::string& message, int system_error)
+      : std::runtime_error(message), code_(code), system_error_(system_error) {}
 
  private:
   int code_;
+  int system_error_ = 0;
 };
 
 }  // namespace pevro

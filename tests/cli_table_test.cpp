@@ -14,6 +14,7 @@
 #include "gbk_text.h"
 #include "number_query.h"
 #include "test_files.h"
+#include "workbook_xml.h"
 #include "xlsx_sink.h"
 
 namespace pevro {
@@ -239,6 +240,7 @@ for sheet in book.worksheets:
 )";
   const testing::ChildRun run = testing::run_program("/usr/bin/python3", {"-c", script, path.string()});
   EXPECT_EQ(run.status, 0) << run.err << " (is python3-openpyxl installed? scripts/setup.sh lists it)";
+  EXPECT_EQ(testing::workbook_xml_faults(path), "");
   return run.out;
 }
 
@@ -266,6 +268,14 @@ TEST(CliTableTest, WorkbookReadsBackAsText) {
             // byte is seen: both as \xHH.
             "[" + cell("\\\\xCD\\\\xF5") + ", " + cell("1") + ", " + cell("\\\\x01") + ", " + cell("rejected") +
                 ", " + cell("not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)") + "]\n");
+
+  // Characters a sheet's XML cannot hold, or holds but tells readers not to
+  // use, are shown as the bytes they are, as control bytes are.
+  ASSERT_EQ(lookup(dir, {"--xlsx", "-o", "odd.xlsx"}, "a\n\xEF\xBF\xBE\nb\xEF\xBF\xBF\xEF\xB7\x90\n\x1B\n").status, 1);
+  const std::string odd = read_workbook(dir.path() / "odd.xlsx");
+  for (const char* shown : {"\\\\xEF\\\\xBF\\\\xBE", "b\\\\xEF\\\\xBF\\\\xBF\\\\xEF\\\\xB7\\\\x90",
+                            "\\\\x1B"})
+    EXPECT_NE(odd.find(shown), std::string::npos) << shown << " in " << odd;
 
   // Without a header the workbook still has one, naming the columns.
   ASSERT_EQ(lookup(dir, {"--xlsx", "-o", "plain.xlsx"}, "13800138000\n").status, 0);

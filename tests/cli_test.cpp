@@ -21,6 +21,7 @@
 #include "region_fields.h"
 #include "row_answerer.h"
 #include "test_files.h"
+#include "workbook_xml.h"
 
 namespace pevro {
 namespace {
@@ -484,6 +485,7 @@ void expect_threads_answer_as_one(const TempDir& dir, const std::vector<std::str
       EXPECT_EQ(threads.status, one.status) << run << many;
     }
   }
+  EXPECT_EQ(testing::workbook_xml_faults(dir.path() / "out.xlsx"), "");
 }
 
 TEST(CliTest, BatchAnswersEqualFreshScansOnRandomFiles) {

@@ -2,6 +2,7 @@
 // files, a data file changed under a running batch, huge and broken input,
 // and a check that the command line never opens anything for writing.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "messages.h"
 #include "number_query.h"
 #include "test_files.h"
+#include "workbook_xml.h"
 
 namespace pevro {
 namespace {
@@ -452,6 +454,7 @@ TEST(FaultTest, EndlessLineStaysInBoundedMemory) {
     EXPECT_NE(run.err.find("stdin:1: "), std::string::npos) << mode.args << ": " << run.err;
     EXPECT_NE(run.err.find(too_long + "\n"), std::string::npos) << mode.args << ": " << run.err;
   }
+  EXPECT_EQ(testing::workbook_xml_faults(dir.path() / "out.xlsx"), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -485,6 +488,209 @@ TEST(FaultTest, OutputFileKinds) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "-"));
   EXPECT_EQ(run_lookup(dir.path(), {"-o", "/dev/null", "13912345678"}).status, 0);
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// ---------------------------------------------------------------------------
+// No output is an input: every output against every input and each other,
+// by any name, before anything is read or written.
+
+TEST(FaultTest, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
+  TempDir dir;
+  dir.write("pevro.dat", kGoodLine);
+  const std::string numbers = "13912345678\n";
+  const std::string read = ": writing the output would change what is still to be read; write it elsewhere";
+  const std::string written = ": one output would replace the other; write them to two files";
+  struct Case {
+    std::string command;  // after pevro-lookup, run in the folder
+    std::string message;  // after "pevro-lookup: "
+  };
+  const Case cases[] = {
+      {"-i n.txt -o n.txt", "-o n.txt and the input n.txt are one file" + read},
+      {"-i n.txt -o hard.txt", "-o hard.txt and the input n.txt are one file" + read},
+      {"-i link.txt -o n.txt", "-o n.txt and the input link.txt are one file" + read},
+      {"-i n.txt -o /dev/fd/3 3>>n.txt", "-o /dev/fd/3 and the input n.txt are one file" + read},
+      {"-o n.txt < n.txt", "-o n.txt and standard input are one file" + read},
+      {"< n.txt >> n.txt", "standard output and standard input are one file" + read},
+      {"--summary-json n.txt -i n.txt", "--summary-json n.txt and the input n.txt are one file" + read},
+      {"--xlsx -o n.txt -i n.txt", "-o n.txt and the input n.txt are one file" + read},
+      {"-o pevro.dat 13912345678", "-o pevro.dat and the data file ./pevro.dat are one file" + read},
+      {"--summary-json ./pevro.dat 13912345678",
+       "--summary-json ./pevro.dat and the data file ./pevro.dat are one file" + read},
+      {"--summary-json s.json -o s.json -i n.txt", "-o s.json and --summary-json s.json are one file" + written},
+      {"--summary-json /dev/stdout -i n.txt >> s.json",
+       "standard output and --summary-json /dev/stdout are one file" + written},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    dir.write("n.txt", numbers);
+    dir.write("s.json", "old");
+    std::filesystem::remove(dir.path() / "hard.txt");
+    std::filesystem::remove(dir.path() / "link.txt");
+    std::filesystem::create_hard_link(dir.path() / "n.txt", dir.path() / "hard.txt");
+    std::filesystem::create_symlink("n.txt", dir.path() / "link.txt");
+    const ChildRun run = run_shell("cd '" + dir.path().string() + "' && '" PEVRO_LOOKUP_EXE "' " + c.command);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, "pevro-lookup: " + c.message + "\n");
+    EXPECT_EQ(read_file(dir.path() / "n.txt"), numbers);
+    EXPECT_EQ(read_file(dir.path() / "pevro.dat"), kGoodLine);
+    EXPECT_EQ(read_file(dir.path() / "s.json"), "old");
+  }
+}
+
+// Standard output and standard error named as files are written where the
+// shell's descriptors stand: into a pipe, appended to a file opened for
+// appending, after the row messages; never through a temporary file.
+TEST(FaultTest, StandardStreamsNamedAsFilesAreWrittenInPlace) {
+  TempDir dir;
+  dir.write("pevro.dat", kGoodLine);
+  dir.write("n.txt", "13912345678\n139\n");
+  const std::string answers = "13912345678\t江苏\t南京\t025\t中国移动\n139\t输入错误\n";
+  const std::string cd = "cd '" + dir.path().string() + "' && ";
+  const std::string lookup = "'" PEVRO_LOOKUP_EXE "' ";
+
+  const ChildRun piped = run_shell(cd + lookup + "-i n.txt -o /dev/stdout | cat");
+  EXPECT_EQ(piped.out, answers) << piped.err;
+
+  dir.write("log", "kept\n");
+  EXPECT_EQ(run_shell(cd + lookup + "-i n.txt -o /dev/stdout >> log").status, 1);
+  EXPECT_EQ(read_file(dir.path() / "log"), "kept\n" + answers);
+
+  dir.write("log", "kept\n");
+  EXPECT_EQ(run_shell(cd + lookup + "-i n.txt --summary-json /dev/stderr 2>> log").status, 1);
+  const std::string log = read_file(dir.path() / "log");
+  EXPECT_TRUE(log.starts_with("kept\npevro-lookup: n.txt:2: 139: 输入错误\n{\"rows\":2,")) << log;
+
+  const ChildRun summary_piped = run_shell(cd + lookup + "-i n.txt -o out.txt --summary-json /dev/stdout | cat");
+  EXPECT_TRUE(summary_piped.out.starts_with("{\"rows\":2,")) << summary_piped.out << summary_piped.err;
+  EXPECT_EQ(read_file(dir.path() / "out.txt"), answers);
+
+  EXPECT_EQ(run_shell(cd + lookup + "--xlsx -i n.txt -o /dev/stdout > book.xlsx").status, 1);
+  EXPECT_EQ(testing::workbook_xml_faults(dir.path() / "book.xlsx"), "");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"book.xlsx", "log", "n.txt", "out.txt", "pevro.dat"}));
+}
+
+// A program that feeds pevro-lookup and waits for each answer before it
+// writes the next number gets every answer, in every mode and on any
+// number of threads: the answers to what has arrived are written out
+// before a read that would wait.
+TEST(FaultTest, EachAnswerComesBeforeTheNextNumberIsSent) {
+  TempDir dir;
+  dir.write("pevro.dat", kGoodLine);
+  struct Mode {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> exchange;  // a line sent, the answer awaited
+  };
+  const Mode modes[] = {
+      {{}, {{"13912345678\n", "13912345678\t江苏\t南京\t025\t中国移动\n"}, {"139\n", "139\t输入错误\n"}}},
+      {{"--normalize"},
+       {{"+86 139 1234 5678\n", "+86 139 1234 5678\t江苏\t南京\t025\t中国移动\n"},
+        {"南京 13912345678\n", "南京 13912345678\tnot a mobile number: holds a character other than digits, spaces, "
+                               "dashes, dots and parentheses\n"}}},
+      {{"--csv", "--header", "--column", "phone"},
+       {{"phone\n", "phone,province,city,area_code,card_type,outcome,reason\n"},
+        {"13912345678\n", "13912345678,江苏,南京,025,中国移动,found,\n"},
+        {"\"13912345678\"\n", "13912345678,江苏,南京,025,中国移动,found,\n"}}},
+  };
+  for (const Mode& mode : modes) {
+    for (const char* threads : {"1", "3"}) {
+      std::vector<std::string> args = mode.args;
+      args.insert(args.end(), {"--threads", threads});
+      SCOPED_TRACE(::testing::PrintToString(args));
+      ChildProcess lookup(PEVRO_LOOKUP_EXE, args, ChildOptions{.dir = dir.path()});
+      for (const auto& [sent, answer] : mode.exchange) {
+        feed(lookup.stdin_fd(), sent);
+        std::string got;
+        while (got.size() < answer.size()) {
+          pollfd out{lookup.stdout_fd(), POLLIN, 0};
+          if (::poll(&out, 1, 10000) <= 0) break;
+          char buffer[4096];
+          const ssize_t n = ::read(lookup.stdout_fd(), buffer, sizeof buffer);
+          if (n <= 0) break;
+          got.append(buffer, static_cast<std::size_t>(n));
+        }
+        ASSERT_EQ(got, answer) << "no answer within 10 s to " << sent;
+      }
+      lookup.close_stdin();
+      EXPECT_EQ(drain(lookup.stdout_fd()), "");
+      lookup.wait();
+    }
+  }
+}
+
+// The statuses of the table in --help, where the run itself fails: an
+// output that cannot be written is found before any row is read; a run
+// without data replaces no file; a thread that cannot be started leaves
+// the rows to those that could, with one line said, and the same output.
+TEST(FaultTest, StatusesTellWhatHappened) {
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  dir.write("pevro.dat", kGoodLine);
+  std::string numbers;
+  for (int i = 0; i < 100000; ++i) numbers += "1391234" + std::to_string(1000 + i % 9000) + "\n";
+  const std::filesystem::path input = dir.write("n.txt", numbers);
+  std::filesystem::permissions(input, std::filesystem::perms(0644));
+  std::filesystem::create_directory(dir.path() / "folder");
+  const std::string cd = "cd '" + dir.path().string() + "' && ";
+  const std::string lookup = "'" PEVRO_LOOKUP_EXE "' ";
+
+  dir.write("out.txt", "old\n");
+  const ChildRun folder = run_shell(cd + lookup + "-i n.txt -o out.txt --summary-json folder");
+  EXPECT_EQ(folder.status, 3);
+  EXPECT_EQ(folder.err, "pevro-lookup: cannot write folder: it is a folder\n");
+  EXPECT_EQ(read_file(dir.path() / "out.txt"), "old\n");
+
+  const ChildRun no_data = run_shell(cd + lookup + "--data absent.dat -o out.txt --summary-json s.json 13912345678");
+  EXPECT_EQ(no_data.status, 4);
+  EXPECT_NE(no_data.err.find("pevro-lookup: no data to answer from: out.txt is left as it was\n"), std::string::npos)
+      << no_data.err;
+  EXPECT_EQ(read_file(dir.path() / "out.txt"), "old\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "s.json"));
+
+  const ChildRun full = run_shell(cd + lookup + "-i n.txt > /dev/full");
+  EXPECT_EQ(full.status, 3);
+  EXPECT_EQ(full.err, "pevro-lookup: cannot write to standard output: Disk full.\n");
+
+  // No thread can be started under a limit of one process (root is never
+  // held to it: the run is nobody's, from a copy anyone may run).
+  TempDir programs;
+  std::filesystem::permissions(programs.path(), std::filesystem::perms(0755));
+  const std::filesystem::path copy = programs.path() / "pevro-lookup";
+  std::filesystem::copy_file(PEVRO_LOOKUP_EXE, copy);
+  std::filesystem::permissions(copy, std::filesystem::perms(0755));
+  const ChildRun one = run_lookup(dir.path(), {"--threads", "1", "-i", "n.txt"});
+  std::vector<std::string> limit = {"/usr/bin/prlimit", "--nproc=1", copy.string(), "--threads", "4", "-i", "n.txt"};
+#ifdef __SANITIZE_ADDRESS__
+  // The leak check at the end runs on a thread of its own, which the limit
+  // does not allow either.
+  limit.insert(limit.begin(), "ASAN_OPTIONS=detect_leaks=0");
+#endif
+  const ChildRun limited = run_program("/usr/bin/env", limit, ChildOptions{.dir = dir.path(), .as_nobody = true});
+  EXPECT_EQ(limited.status, 0);
+  EXPECT_TRUE(limited.out == one.out) << limited.out.size() << " bytes of " << one.out.size();
+  EXPECT_EQ(limited.err, "pevro-lookup: --threads 4: thread 2 could not be started: Resource temporarily "
+                         "unavailable. Answering on 1 thread\n");
+}
+
+// A workbook on a full disk: the message says so in words and names the
+// workbook (libxlsxwriter's own lines, naming /proc/self/fd/N, are not
+// shown), and nothing is left on the disk. The full disk is a small tmpfs
+// in a mount namespace of the run's own, where the machine allows one.
+TEST(FaultTest, AWorkbookOnAFullDiskSaysDiskFull) {
+  TempDir dir;
+  dir.write("pevro.dat", kGoodLine);
+  std::string numbers;
+  for (int i = 0; i < 20000; ++i) numbers += "13912345678\n";
+  dir.write("n.txt", numbers);
+  std::filesystem::create_directory(dir.path() / "small");
+  const ChildRun run = run_shell(
+      "cd '" + dir.path().string() + "' && unshare --mount sh -c 'mount -t tmpfs -o size=64k tmpfs small || exit 99; "
+      "\"$0\" --xlsx -i n.txt -o small/out.xlsx; status=$?; ls -A small >&2; exit $status' '" PEVRO_LOOKUP_EXE "'");
+  if (run.status == 99) GTEST_SKIP() << "no mount namespace here: " << run.err;
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "pevro-lookup: cannot write the workbook small/out.xlsx: Disk full.\n");
 }
 
 // ---------------------------------------------------------------------------

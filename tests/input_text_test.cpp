@@ -9,9 +9,10 @@
 
 #include <algorithm>
 
-#include "fd_source.h"
+#include "csv_reader.h"
 #include "gb18030_text.h"
 #include "input_encoding.h"
+#include "pausing_source.h"
 #include "read_ahead.h"
 #include "test_files.h"
 #include "text_input.h"
@@ -131,11 +132,9 @@ TEST(TextInputTest, DecidesOnceFromTheOpeningAndReadsTheTextSo) {
         raw.rewind();
         return true;
       };
-      TextOpening opening;
-      if (c.pause_at != SIZE_MAX) opening.paused = [&raw] { return raw.paused(); };
       std::optional<TextInput> input;
       try {
-        input.emplace(raw, "in", c.choices, rewind, opening);
+        input.emplace(raw, "in", c.choices, rewind);
       } catch (const InputRefused& refused) {
         EXPECT_EQ(std::string(refused.what()).substr(0, 3 + c.refusal.size()), "in " + c.refusal);
         EXPECT_EQ(refused.reason().substr(0, c.refusal.size()), c.refusal);
@@ -202,7 +201,7 @@ TEST(ReadAheadTest, LooksAheadThenGivesEverythingFromTheStart) {
   // A writer that pauses: what came is looked at, without waiting for more.
   PausingInput pipe("13800138000\n13900139000\n", 1, 12);
   ReadAhead paused(pipe);
-  EXPECT_EQ(paused.ahead(1 << 20, [&pipe] { return pipe.paused(); }), "13800138000\n");
+  EXPECT_EQ(paused.ahead_arrived(1 << 20, kTellingBytes), "13800138000\n");
   EXPECT_FALSE(paused.ended());
   EXPECT_EQ(read_all(paused), "13800138000\n13900139000\n");
 }
@@ -214,18 +213,78 @@ TEST(ReadAheadTest, APipeWhoseWriterWaitsIsLookedAtOnWhatCame) {
   ASSERT_EQ(::pipe(ends), 0);
   ASSERT_EQ(::write(ends[1], "13800138000\n", 12), 12);
   {
-    FdSource reader(ends[0], FdSource::Ownership::kOwned);
-    TextInput input(reader, "stdin", TextChoices{}, {}, TextOpening{.paused = pause_probe_for(ends[0], 10)});
+    PausingSource reader(ends[0]);
+    TextInput input(reader, "stdin", TextChoices{});
     EXPECT_FALSE(input.verdict().encoding);  // ASCII so far: the first other row settles it
     char line[12];
     EXPECT_EQ(input.rows().read(line, sizeof line), 12u);
+    EXPECT_FALSE(input.rows().ready());
   }
+  ::close(ends[0]);
   ::close(ends[1]);
   // A file never pauses.
   TempDir dir;
   const int file = ::open(dir.write("f", "x").c_str(), O_RDONLY);
-  EXPECT_FALSE(pause_probe_for(file));
+  EXPECT_TRUE(PausingSource(file).ready());
   ::close(file);
+}
+
+// A pipe whose writer sends one piece at a time and waits for the answers
+// to it: a read past what was sent would wait for ever, so it fails the
+// test instead, naming how much the reader had already been given.
+class WaitingWriter final : public ByteSource {
+ public:
+  explicit WaitingWriter(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (sent_ == pieces_.size()) return 0;
+    if (sent_ == sent_before_answers_) {
+      ADD_FAILURE() << "read of piece " << sent_ << ", which is sent once the answers came";
+      return 0;
+    }
+    const std::string& piece = pieces_[sent_++];
+    EXPECT_LE(piece.size(), size);
+    std::copy(piece.begin(), piece.end(), buffer);
+    return piece.size();
+  }
+  void close() override {}
+  bool ready() override { return false; }
+  // The writer sends pieces up to `n` (then waits for answers).
+  void send_up_to(std::size_t n) { sent_before_answers_ = n; }
+
+ private:
+  std::vector<std::string> pieces_;
+  std::size_t sent_ = 0;
+  std::size_t sent_before_answers_ = 1;
+};
+
+TEST(InputPauseTest, WhatArrivedIsGivenBeforeAReadThatWaits) {
+  // The encoding is decided on a whole line once the writer pauses.
+  WaitingWriter opening({"1\n", "\xEF\xBB"});
+  ReadAhead line(opening);
+  EXPECT_EQ(line.ahead_arrived(kOpeningBytes, kTellingBytes), "1\n");
+  // Before a line or the longest byte order mark, it waits for more.
+  WaitingWriter half_mark({"\xEF\xBB", "\xBF" "1\n", "x"});
+  half_mark.send_up_to(2);
+  ReadAhead mark(half_mark);
+  EXPECT_EQ(mark.ahead_arrived(kOpeningBytes, kTellingBytes), "\xEF\xBB\xBF" "1\n");
+  // The signature of an .xls workbook is longer than that: read to its end.
+  WaitingWriter workbook({"\xD0\xCF\x11\xE0", "\xA1", "\xB1", "\x1A", "\xE1", "x"});
+  workbook.send_up_to(5);
+  EXPECT_THROW(TextInput(workbook, "stdin", TextChoices{}), InputRefused);
+
+  // A table's records: each given before the read of the piece after it,
+  // however the pieces cut them, a byte order mark's first byte included.
+  WaitingWriter table({"\xEF", "\xBB\xBF" "13800138000,a", "\n13912345678", ",b\n", "1\n"});
+  CsvReader reader(table);
+  CsvRecord record;
+  const std::pair<std::size_t, const char*> answers[] = {{3, "13800138000,a"}, {4, "13912345678,b"}, {5, "1"}};
+  for (const auto& [pieces, expected] : answers) {
+    table.send_up_to(pieces);
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.text, expected);
+  }
+  table.send_up_to(6);
+  EXPECT_FALSE(reader.next(record));
 }
 
 std::string read_utf16(const std::string& bytes, bool big_endian, std::size_t block, bool* odd = nullptr) {

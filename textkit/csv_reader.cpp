@@ -54,7 +54,9 @@ void CsvReader::read_more(std::size_t at_least) {
   buffer_.resize(old + room);
   std::size_t got = 0;
   try {
-    while (!eof_ && got < at_least) {
+    // A pipe whose writer pauses is not waited for once bytes came: the
+    // records among them are answered first.
+    while (!eof_ && got < at_least && (got == 0 || source_.ready())) {
       const std::size_t n = source_.read(buffer_.data() + old + got, room - got);
       got += n;
       if (n == 0) eof_ = true;
@@ -64,7 +66,7 @@ void CsvReader::read_more(std::size_t at_least) {
     throw;
   }
   buffer_.resize(old + got);
-  if (!started_ && (buffer_.size() >= kBom.size() || eof_)) {
+  if (!started_ && (buffer_.size() >= kBom.size() || eof_ || !kBom.starts_with(buffer_))) {
     started_ = true;
     if (std::string_view(buffer_).starts_with(kBom)) pos_ = kBom.size();
   }

@@ -124,6 +124,9 @@ class CsvReader {
   // Whether a line end lies in the bytes read but not yet given, so that
   // the next record may need no more reading.
   bool line_end_buffered() const { return buffer_.find('\n', pos_) != std::string::npos; }
+  // Whether every byte read has been given, so that the next record needs
+  // a read, which may wait for a writer.
+  bool all_given() const { return pos_ == buffer_.size() && !skipping_; }
   // Before the first read: the input is a part of a table that starts on
   // line `line` at the start of a record, so no byte order mark is dropped.
   void start_inside_table(std::size_t line) {

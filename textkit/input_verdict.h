@@ -33,6 +33,10 @@ namespace pevro {
 
 // How much of an input is looked at before its first row is read.
 inline constexpr std::size_t kOpeningBytes = std::size_t{1} << 20;
+// The fewest opening bytes that can tell anything when the input pauses
+// sooner (a pipe fed line by line): the longest byte order mark and the
+// ZIP signature.
+inline constexpr std::size_t kTellingBytes = 4;
 
 // What the command line said about reading the input.
 struct TextChoices {

@@ -2,6 +2,13 @@
 // before any work is done:
 //
 //   "-"                      standard output, written directly;
+//   one of the program's own descriptors (/dev/stdout, /dev/stderr,
+//                            /dev/fd/N, /proc/self/fd/N): written into
+//                            directly, whatever it is. The shell opened it:
+//                            a file it truncated (`> f`) or opened for
+//                            appending (`>> log`) is written at the
+//                            descriptor's own place, never replaced or
+//                            truncated behind the shell's back;
 //   a device, FIFO or socket written into directly: replacing /dev/null or
 //                            a named pipe with a regular file is never wanted;
 //   a folder                 refused at once, not after minutes of work;
@@ -14,14 +21,18 @@
 //                            a failed or killed run leaves the old one.
 //
 // The temporary file is created without a name (O_TMPFILE) where the file
-// system allows, and only linked into the folder at commit, so a killed run
-// leaves nothing behind; elsewhere it is a named "NAME.tmp.XXXXXX" that the
-// destructor removes.
+// system allows, and only linked into the folder as "NAME.tmp.XXXXXX" for
+// the rename at commit; elsewhere it is a named one from the start. A run
+// killed while such a name stands leaves it behind: the run holds a lock on
+// its temporary file, and the next run that replaces NAME removes every
+// file of that pattern older than itself whose lock nobody holds.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pevro {
 
@@ -37,16 +48,31 @@ class OutputFailure : public std::runtime_error {
   int errno_;
 };
 
-// True when both paths name one existing file (through links or other
-// spellings too): an output that names a program's input would replace
-// what is still to be read, so each program refuses it before any work.
-bool same_file(const std::string& a, const std::string& b);
+// A file a run reads or writes, as its command line names it.
+struct RunFile {
+  // The path; "-" is standard input among a run's inputs and standard
+  // output among its outputs.
+  std::string path;
+  // How a message names it: "-o out.txt", "the data file pevro.dat".
+  std::string named;
+};
+
+// Checked before any work: the first output that is one of the run's
+// inputs (it would replace, or grow, what is still to be read), or two
+// outputs that are one file (the later would replace the earlier), as a
+// message that names both; nothing when every file stands apart. Files are
+// compared by device and inode, so a hard link, a symbolic link or
+// /proc/self/fd/N is the file it reaches; an output yet to be created by
+// its folder and name. Only regular files take part, and a FIFO between an
+// input and an output: a terminal, /dev/null or a pipe takes two outputs
+// one after the other and loses neither.
+std::optional<std::string> find_file_clash(const std::vector<RunFile>& inputs, const std::vector<RunFile>& outputs);
 
 class OutputFile {
  public:
   enum class Kind {
     kStandardOutput,
-    kDirect,   // a device, FIFO or socket: written in place
+    kDirect,   // a device, FIFO, socket or descriptor: written in place
     kReplace,  // a regular file, new or existing: replaced whole at commit
   };
 
@@ -60,8 +86,13 @@ class OutputFile {
   // Buffers the bytes, writing them out in large blocks. Throws
   // OutputFailure; a reader of a pipe that went away is EPIPE.
   void write(std::string_view bytes);
-  // Writes what is buffered. For a replacement: flushed to disk, put in
-  // place of the target, the folder flushed. Throws OutputFailure.
+  // Writes what is buffered and, for a replacement, flushes it to disk:
+  // everything that can fail before the old file is touched, so that a
+  // run with several outputs finds a failure before it replaces any.
+  // Throws OutputFailure.
+  void sync();
+  // sync(), then for a replacement: put in place of the target, the folder
+  // flushed. Throws OutputFailure, leaving the old file as it was.
   void commit();
 
   Kind kind() const { return kind_; }
@@ -88,6 +119,7 @@ class OutputFile {
   bool unnamed_ = false;    // O_TMPFILE: nothing in the folder until commit
   std::string temp_path_;   // the named temporary file, when not unnamed
   std::string buffer_;
+  bool synced_ = false;
   bool committed_ = false;
 };
 

@@ -1,41 +1,42 @@
 #include "read_ahead.h"
 
-#include <poll.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace pevro {
+namespace {
 
-PauseProbe pause_probe_for(int fd, int wait_ms) {
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return {};
-  return [fd, wait_ms] {
-    pollfd one{.fd = fd, .events = POLLIN, .revents = 0};
-    int ready;
-    while ((ready = ::poll(&one, 1, wait_ms)) < 0 && errno == EINTR) {
-    }
-    // A failed poll says nothing of the input: its next read will.
-    return ready == 0;
-  };
+constexpr std::size_t kFirstRoom = std::size_t{64} << 10;
+
+}  // namespace
+
+void ReadAhead::read_more(std::size_t size) {
+  const std::size_t old = head_.size();
+  // Grown as bytes come, not to `size` at once: a phone.dat is looked at
+  // up to its layout's limit, far more than most files hold.
+  const std::size_t room = std::min(size, old + std::max(kFirstRoom, old));
+  head_.resize(room);
+  std::size_t n = 0;
+  try {
+    n = source_.read(head_.data() + old, room - old);
+  } catch (...) {
+    head_.resize(old);
+    throw;
+  }
+  head_.resize(old + n);
+  ended_ = n == 0;
 }
 
-std::string_view ReadAhead::ahead(std::size_t size, const PauseProbe& paused) {
+std::string_view ReadAhead::ahead(std::size_t size) {
+  while (!ended_ && head_.size() < size) read_more(size);
+  return std::string_view(head_).substr(0, std::min(size, head_.size()));
+}
+
+std::string_view ReadAhead::ahead_arrived(std::size_t size, std::size_t enough) {
   while (!ended_ && head_.size() < size) {
-    if (paused && !head_.empty() && paused()) break;
-    const std::size_t old = head_.size();
-    head_.resize(size);
-    std::size_t n = 0;
-    try {
-      n = source_.read(head_.data() + old, size - old);
-    } catch (...) {
-      head_.resize(old);
-      throw;
-    }
-    head_.resize(old + n);
-    ended_ = n == 0;
+    const bool telling = head_.size() >= enough || head_.find('\n') != std::string::npos;
+    if (telling && !source_.ready()) break;
+    read_more(size);
   }
   return std::string_view(head_).substr(0, std::min(size, head_.size()));
 }

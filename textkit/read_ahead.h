@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,26 +13,19 @@
 
 namespace pevro {
 
-// Whether the input has paused: nothing more arrives without waiting for
-// its writer. A program that writes one line and waits for its answer
-// pauses; a file never does.
-using PauseProbe = std::function<bool()>;
-
-// The probe for a descriptor: nothing (never pauses) for a regular file;
-// for a pipe or terminal, true once `wait_ms` pass without a byte. A writer
-// that merely runs slower than the reader rarely leaves its pipe empty that
-// long, so an input that streams is still looked at whole.
-PauseProbe pause_probe_for(int fd, int wait_ms = 50);
-
 class ReadAhead final : public ByteSource {
  public:
   explicit ReadAhead(ByteSource& source) : source_(source) {}
 
-  // The first `size` bytes, or fewer where the input ends first or, given
-  // `paused`, pauses first once some bytes came. Always from the first
-  // byte, whatever was skipped; call before read(). Throws what the source
-  // throws.
-  std::string_view ahead(std::size_t size, const PauseProbe& paused = {});
+  // The first `size` bytes, or fewer where the input ends first. Always
+  // from the first byte, whatever was skipped; call before read(). Throws
+  // what the source throws.
+  std::string_view ahead(std::size_t size);
+  // The same, but a pipe or terminal whose writer pauses (the source not
+  // ready()) is not waited for once the bytes that came can tell something: a
+  // whole line, or `enough` bytes. A program that writes one line and
+  // waits for its answer gets it.
+  std::string_view ahead_arrived(std::size_t size, std::size_t enough);
   // Whether the input ended within the bytes read ahead.
   bool ended() const { return ended_; }
   // Gives out from `n` bytes further on: a byte order mark is no text.
@@ -41,6 +33,7 @@ class ReadAhead final : public ByteSource {
 
   std::size_t read(char* buffer, std::size_t size) override;
   void close() override { source_.close(); }
+  bool ready() override { return given_ < head_.size() || ended_ || source_.ready(); }
 
   // Gives out again from the first byte: true while nothing past what was
   // read ahead has been given out.
@@ -49,6 +42,9 @@ class ReadAhead final : public ByteSource {
   void forget();
 
  private:
+  // Reads once more into the head, up to `size` bytes.
+  void read_more(std::size_t size);
+
   ByteSource& source_;
   std::string head_;
   std::size_t given_ = 0;

@@ -1,5 +1,6 @@
 #include "standard_output.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,9 +8,20 @@
 #include <iostream>
 #include <string>
 
-#include "io_failure.h"
+#include "system_error_text.h"
 
 namespace pevro {
+
+void hold_closed_standard_descriptors() {
+  // Standard input is read, the others written: each gets the other way.
+  constexpr int kWrongWay[] = {O_WRONLY, O_RDONLY, O_RDONLY};
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int taken = ::open("/dev/null", kWrongWay[fd]);
+    // The lowest free descriptor is this one; any other is not ours to keep.
+    if (taken >= 0 && taken != fd) ::close(taken);
+  }
+}
 
 int finish_standard_output(std::string_view program, int status, int failed_status) {
   // std::cout synced with stdio flushes stdout itself: a failure there is
@@ -31,7 +43,7 @@ int finish_standard_output(std::string_view program, int status, int failed_stat
   if (err == EPIPE) return status;
   std::string message(program);
   message += ": cannot write to standard output: ";
-  message += err != 0 ? error_display_text(IoFailure::from_errno(err).what()) : "write error";
+  message += err != 0 ? system_error_text(err) : "write error";
   message += '\n';
   std::fputs(message.c_str(), stderr);
   return failed_status;

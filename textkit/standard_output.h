@@ -9,6 +9,13 @@
 
 namespace pevro {
 
+// Call first in main. A standard descriptor the program was started without
+// (`>&-`) is taken by /dev/null opened the other way round, so that no file
+// the program opens lands on it (a data file taken for standard output
+// would be written into, or seen as an output that is an input), while a
+// write to standard output still fails as on a closed descriptor (EBADF).
+void hold_closed_standard_descriptors();
+
 // Flushes std::cout and stdout and closes standard output. Returns `status`
 // when all of it was written or the reader went away; otherwise prints
 // "PROGRAM: cannot write to standard output: REASON" on standard error and

@@ -11,7 +11,7 @@ std::string_view encoding_text(InputEncoding encoding) {
 
 TextInput::TextInput(ByteSource& raw, std::string name, const TextChoices& choices, Rewind rewind, TextOpening opening)
     : name_(std::move(name)), rewind_(std::move(rewind)), ahead_(raw) {
-  std::string_view bytes = ahead_.ahead(opening.bytes, opening.paused);
+  std::string_view bytes = ahead_.ahead_arrived(opening.bytes, kTellingBytes);
   while (!ahead_.ended() && cuts_a_mark(bytes)) bytes = ahead_.ahead(bytes.size() + 1);
   verdict_ = judge_opening(bytes, ahead_.ended(), choices);
   if (verdict_.refused()) throw InputRefused(name_, verdict_.refusal);

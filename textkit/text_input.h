@@ -29,9 +29,10 @@
 //
 // Lines and tables differ only in the separator: TextChoices::table. An
 // input that may wait for its writer (a pipe, a terminal: a program that
-// writes one line and waits for the answer) is given a PauseProbe, and is
-// judged on what came before it paused; what that leaves open, the first
-// row that is not ASCII settles.
+// writes one line and waits for the answer; its source says so by ready(),
+// textkit/pausing_source.h) is judged on what came before it paused, once
+// that holds a line or a byte order mark's length; what that leaves open,
+// the first row that is not ASCII settles.
 #pragma once
 
 #include <cstdint>
@@ -69,8 +70,7 @@ class InputRefused : public std::runtime_error {
 
 // How the opening is looked at.
 struct TextOpening {
-  std::size_t bytes = kOpeningBytes;  // how much
-  PauseProbe paused;                  // empty: waited for whole
+  std::size_t bytes = kOpeningBytes;  // how much, at most
 };
 
 class TextInput {

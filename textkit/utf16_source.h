@@ -20,6 +20,7 @@ class Utf16Source final : public ByteSource {
 
   std::size_t read(char* buffer, std::size_t size) override;
   void close() override { inner_.close(); }
+  bool ready() override { return out_pos_ < out_.size() || ended_ || inner_.ready(); }
 
   // Whether the input ended inside a code unit: an odd number of bytes,
   // whose last byte is left out. Known once read() has given 0.

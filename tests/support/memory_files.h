@@ -61,8 +61,8 @@ class PausingInput final : public ByteSource {
       : bytes_(std::move(bytes)), block_(block), pause_at_(pause_at) {}
   std::size_t read(char* buffer, std::size_t size) override;
   void close() override {}
-  // Whether all the writer wrote before its pause has been read.
-  bool paused() const { return pos_ == pause_at_; }
+  // False once all the writer wrote before its pause has been read.
+  bool ready() override { return pos_ != pause_at_; }
   // Starts again from the first byte, as a file can.
   void rewind() { pos_ = 0; }
 

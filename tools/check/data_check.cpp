@@ -84,6 +84,7 @@ CheckSummary check_data(ByteSource& records, ByteSource& raw, FindingSink& sink)
           emit(not_a_prefix(r));
         }
       }
+      emit(record_too_long(r));
       emit(region_text_finding(r));
       emit(area_code_form(r));
       emit(provinces.check(r));

@@ -6,9 +6,11 @@
 #include "dataset/province_names.h"
 #include "gbk_text.h"
 #include "utf8_text.h"
+#include "input_limits.h"
 #include "io_failure.h"
 #include "messages.h"
 #include "region_fields.h"
+#include "system_error_text.h"
 
 namespace pevro::tools {
 namespace {
@@ -126,6 +128,15 @@ std::optional<Finding> covered_before(const RecordRead& r, const CoveredKeys::Ov
                   ", are covered by an earlier record (line " + std::to_string(o.first_line) + "), which wins");
 }
 
+std::optional<Finding> record_too_long(const RecordRead& r) {
+  if (r.region.size() <= kMaxRowBytes) return std::nullopt;
+  return make(Severity::kError, "too_long", r.high_line,
+              "the record's text is " + std::to_string(r.region.size()) + " bytes, longer than " +
+                  byte_count_text(kMaxRowBytes) +
+                  ", the limit of a row: pevro-lookup stops reading the file here, and every number no earlier "
+                  "record answers is an io_error");
+}
+
 std::optional<Finding> region_text_finding(const RecordRead& r) {
   const std::string& region = r.region;
   if (std::optional<Finding> utf8 = utf8_region_text(r)) return utf8;
@@ -173,7 +184,7 @@ std::optional<Finding> after_eof_mark(std::uint64_t line, std::uint64_t bytes_af
 Finding read_error(std::uint64_t line, const IoFailure& failure) {
   // The failure's own message: an errno outside the code table (EIO is 5)
   // must not read as the table's entry of the same number.
-  Finding f = make(Severity::kError, "read_error", line, error_display_text(failure.what()));
+  Finding f = make(Severity::kError, "read_error", line, failure_text(failure));
   f.code = failure.code();
   return f;
 }

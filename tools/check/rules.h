@@ -37,6 +37,9 @@ std::optional<Finding> spans_lines(const RecordRead& r);
 std::optional<Finding> low_above_high(const RecordRead& r);
 // Keys of the record that earlier records already answer for.
 std::optional<Finding> covered_before(const RecordRead& r, const CoveredKeys::Overlap& overlap);
+// A record longer than pevro-lookup reads (the row limit): its reading of
+// the file stops there, as at a read error, though the window reads on.
+std::optional<Finding> record_too_long(const RecordRead& r);
 // Region bytes that are not GBK, else a region text that is not four fields.
 std::optional<Finding> region_text_finding(const RecordRead& r);
 

@@ -52,6 +52,9 @@ int run_build(const Arguments& arguments) {
   const std::string out_path = args->value("-o", "--output").value_or("pevro.dat");
   const std::string segments_path = args->value("--segments").value_or(default_segment_table());
 
+  if (std::optional<std::string> clash = find_file_clash({{segments_path, "the segment table " + segments_path}},
+                                                         {{out_path, out_path == "-" ? "standard output" : "-o " + out_path}}))
+    return files_clash(*clash);
   // Opened first: an output that cannot be written is said before the work.
   std::optional<OutputFile> out;
   try {
@@ -79,6 +82,11 @@ int run_build(const Arguments& arguments) {
       [&library](std::int32_t prefix) { return library.describe_mobile_prefix(prefix); }, area_codes, segments);
   if (Result<void> written = write_data_file(*out, data.ranges, data.regions); !written)
     return output_failed(written.failure());
+  try {
+    out->commit();
+  } catch (const OutputFailure& failure) {
+    return output_failed(from_output_failure(failure));
+  }
 
   const double total = kLastMobilePrefix - kFirstMobilePrefix + 1;
   print_error(formatted(

@@ -10,6 +10,7 @@
 #include "cmd/not_a_data_file.h"
 #include "cmd/options.h"
 #include "common/files.h"
+#include "output_file.h"
 
 namespace pevro::tools {
 namespace {
@@ -34,8 +35,10 @@ const Command kCheckCommand{
     "            clean\n"
     "\n"
     "Exit status 0 when clean, 1 on errors (or warnings with --strict), 2 when\n"
-    "FILE cannot be opened.\n",
+    "FILE cannot be opened or the check fails in itself (not enough memory, a\n"
+    "report that could not be written).\n",
     run_check,
+    kExitUsage,
 };
 
 namespace {
@@ -57,6 +60,9 @@ int run_check(const Arguments& arguments) {
   const std::string& path = args->positional()[0];
   const bool strict = args->has("--strict");
 
+  // The report must not grow the file it is about (`check a.dat >> a.dat`).
+  if (std::optional<std::string> clash = find_file_clash({{path, "the data file " + path}}, {{"-", "standard output"}}))
+    return files_clash(*clash);
   Result<std::unique_ptr<ByteSource>> records = open_data(path);
   if (!records) {
     print_message(describe(records.failure()));
@@ -86,7 +92,8 @@ int run_check(const Arguments& arguments) {
   }
   const bool clean = summary.errors == 0 && (!strict || summary.warnings == 0);
   print(format->end(summary, clean));
-  (void)flush_output();
+  // A report that could not be written is said on the way out, with this
+  // command's status for its own failure, never as findings.
   return clean ? kExitOk : kExitFailed;
 }
 

@@ -21,6 +21,10 @@ struct Command {
   const char* summary;   // its lines in the overview of all subcommands
   const char* details;   // the rest of SUBCOMMAND --help
   int (*run)(const Arguments& args);  // returns the exit status
+  // The status of a run that failed in itself (out of memory, standard
+  // output not written): for diff and check 2, never the status of what
+  // they found (1: the sets differ, the file has findings).
+  int failed_status = kExitFailed;
 };
 
 // Prints "pevro-data: MESSAGE" and the usage of the subcommand being run

@@ -13,17 +13,22 @@ namespace {
 constexpr std::string_view kCommonText =
     "import, merge, diff and export read their inputs as a stream: a file, \"-\"\n"
     "for standard input, or a FIFO (a folder or device is refused by what it\n"
-    "is); check and stats read a regular file. -o - is standard output; -o\n"
-    "FILE replaces a regular file whole or not at all, keeping its mode,\n"
-    "replaces the file a symbolic link names, writes into a device or FIFO,\n"
-    "and refuses a folder before any work.\n"
+    "is, on standard input too); check and stats read a regular file. -o - is\n"
+    "standard output; -o FILE replaces a regular file whole or not at all,\n"
+    "keeping its mode, replaces the file a symbolic link names, writes into a\n"
+    "device or FIFO, and into /dev/stdout or /dev/fd/N where the shell opened\n"
+    "it, and refuses a folder before any work. No output may be an input\n"
+    "(standard input included) or another output, by any name: refused before\n"
+    "any work, naming both; merge's -o may name a data file among its sources.\n"
     "\n"
     "Exit status: 0 done, 1 failed (nothing written; for check, findings), 2 a\n"
     "command line that cannot be used (for check and stats, also a data file\n"
-    "that cannot be opened). Output that cannot be written (a full disk, a\n"
-    "closed standard output) fails with the reason. A reader that goes away\n"
-    "(| head -1) is no failure: the output stops quietly, and the status is\n"
-    "what the command found (0, or for check its findings).\n";
+    "that cannot be opened; for diff and check, also a failure of their own, so\n"
+    "that 1 always means what they found). Output that cannot be written (a\n"
+    "full disk, a closed standard output) or memory that runs out fails with\n"
+    "the reason. A reader that goes away (| head -1) is no failure: the output\n"
+    "stops quietly, and the status is what the command found (0, or for check\n"
+    "its findings).\n";
 
 const Command* const kCommands[] = {&kBuildCommand, &kImportCommand, &kMergeCommand, &kDiffCommand,
                                     &kExportCommand, &kCheckCommand,  &kStatsCommand};
@@ -65,10 +70,13 @@ std::string command_help(const Command& command) {
   return "Usage: " + std::string(command.synopsis) + "\n\n" + command.details;
 }
 
-int output_failed(const Failure& failure) {
+int output_failed(const Failure& failure, std::string_view after) {
   // The toolkit's I/O codes keep an errno outside their table as it is.
   if (failure.code == EPIPE) return kExitOk;
-  print_message(describe(failure));
+  std::string message = describe(failure);
+  // "Disk full; nothing written", not "Disk full.; nothing written".
+  if (!after.empty() && message.ends_with('.')) message.pop_back();
+  print_message(message + std::string(after));
   return kExitFailed;
 }
 
@@ -77,6 +85,11 @@ const Command* running = nullptr;
 }  // namespace
 
 void set_running_command(const Command& command) { running = &command; }
+
+int files_clash(const std::string& message) {
+  print_message(message);
+  return kExitUsage;
+}
 
 int usage_error(const std::string& message) {
   print_message(message);

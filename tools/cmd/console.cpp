@@ -39,14 +39,22 @@ Result<void> flush_output() {
   return {};
 }
 
-int finish_output(int status) {
+int finish_output(int status, int failed_status) {
   const int failed_before = first_write_error;
   if (failed_before != 0) std::clearerr(stdout);  // said below, with its reason
-  const int finished = finish_standard_output("pevro-data", status, kExitFailed);
+  if (failed_before != 0 && failed_before != EPIPE) {
+    print_message(describe(system_failure("cannot write to standard output", failed_before)));
+    // Closed all the same; what the close says adds nothing.
+    std::fclose(stdout);
+    return failed_status;
+  }
   // A reader that went away (| head -1) has what it wanted.
-  if (failed_before == 0 || failed_before == EPIPE) return finished;
-  print_message(describe(system_failure("cannot write to standard output", failed_before)));
-  return kExitFailed;
+  return finish_standard_output("pevro-data", status, failed_status);
+}
+
+int out_of_memory(const std::string& what, int status, std::string_view after) {
+  print_message("not enough memory for " + what + std::string(after));
+  return status;
 }
 
 std::string formatted(const char* format, ...) {

@@ -1,4 +1,5 @@
 // pevro-data diff: what changed between two data sets, prefix by prefix.
+#include <new>
 #include <optional>
 #include <string>
 
@@ -43,7 +44,9 @@ const std::string kDiffDetails =
     std::string(kSourceTableOptionsHelp) +
     "\n"
     "Exit status 0 when both answer every prefix alike, 1 when they differ, 2\n"
-    "for a command line that cannot be used or a file that cannot be read.\n";
+    "for a command line that cannot be used, a file that cannot be read, or a\n"
+    "comparison that failed in itself (not enough memory, a report that could\n"
+    "not be written), as with diff(1).\n";
 
 const Command kDiffCommand{
     "diff",
@@ -52,6 +55,7 @@ const Command kDiffCommand{
     "        or card type between two data sets",
     kDiffDetails.c_str(),
     run_diff,
+    kExitUsage,
 };
 
 namespace {
@@ -73,6 +77,7 @@ std::optional<ImportResult> answers_of(Result<SourceFile>& file, const TableOpti
   Result<ImportResult> rows = file->format->read(*file->ahead, table);
   if (!rows) {
     print_message(placed(rows.failure()));
+    if (file->guessed && rows.failure().file.empty()) print_message(guessed_format_hint(*file->format));
     return std::nullopt;
   }
   if (rows->unusable != 0) {
@@ -124,17 +129,32 @@ int run_diff(const Arguments& arguments) {
   }
   const Result<std::vector<TableOptions>> tables = source_table_options(*args, {files[0]->format, files[1]->format});
   if (!tables) return usage_error(tables.failure().message);
-  const std::optional<ImportResult> old_set = answers_of(files[0], (*tables)[0]);
-  if (!old_set) return kExitUsage;
-  const std::optional<ImportResult> new_set = answers_of(files[1], (*tables)[1]);
-  if (!new_set) return kExitUsage;
-  const AnswerDiff diff = diff_answers(*old_set, *new_set);
-  print(args->has("--csv") ? diff_csv(diff, *old_set, *new_set) : report(old_name, new_name, diff));
-  if (Result<void> flushed = flush_output(); !flushed) {
-    print_message(describe(flushed.failure()));
-    return kExitUsage;
+  // The report must not grow the file it is about (`diff a b >> a`).
+  if (std::optional<std::string> clash =
+          find_file_clash({files[0]->as_input(), files[1]->as_input()}, {{"-", "standard output"}}))
+    return files_clash(*clash);
+
+  std::optional<ImportResult> sets[2];
+  for (int i = 0; i < 2; ++i) {
+    try {
+      sets[i] = answers_of(files[i], (*tables)[i]);
+    } catch (const std::bad_alloc&) {
+      return out_of_memory("reading " + files[i]->shown + " (" + std::string(files[i]->format->shown_as) + ")",
+                           kExitUsage);
+    }
+    if (!sets[i]) return kExitUsage;
+    files[i]->ahead.reset();
+    files[i]->input.reset();
   }
-  return diff.equal() ? kExitOk : kExitFailed;
+  try {
+    const AnswerDiff diff = diff_answers(*sets[0], *sets[1]);
+    print(args->has("--csv") ? diff_csv(diff, *sets[0], *sets[1]) : report(old_name, new_name, diff));
+    // Said once, on the way out, with this status: never "they differ".
+    if (!flush_output()) return kExitUsage;
+    return diff.equal() ? kExitOk : kExitFailed;
+  } catch (const std::bad_alloc&) {
+    return out_of_memory("comparing " + old_name + " and " + new_name, kExitUsage);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // pevro-data export: a data file as UTF-8 CSV, to edit in a spreadsheet and
 // bring back with import.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -73,8 +74,10 @@ int run_export(const Arguments& arguments) {
   if (args->positional().size() != 1) return usage_error("export takes one data file");
   const std::string& path = args->positional()[0];
   const std::string out_path = args->value("-o", "--output").value_or("-");
-  if (out_path != "-" && path != "-" && same_file(path, out_path))
-    return usage_error("-o " + out_path + " names the data file; write the CSV elsewhere");
+  if (std::optional<std::string> clash =
+          find_file_clash({{path, path == "-" ? "standard input" : "the data file " + path}},
+                          {{out_path, out_path == "-" ? "standard output" : "-o " + out_path}}))
+    return files_clash(*clash);
 
   try {
     OutputFile out(out_path);

@@ -2,6 +2,7 @@
 // file, into a data file.
 #include <chrono>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,17 +106,6 @@ void print_changes(const std::string& in_path, const ImportResult& result) {
   for (const std::string& note : change_notes(in_path, result)) print_message(note);
 }
 
-// Which format a file that could not be read was taken for, and how to
-// read it as another: a damaged phone.dat misses the marks and is read as
-// CSV, which then fails on its binary bytes.
-std::string format_hint(const ImportFormat& format) {
-  std::string hint = "read as a " + std::string(format.shown_as) + " by its first bytes; --format " +
-                     import_format_names() + " reads it as another";
-  if (format.takes_table_options)
-    hint += " (a phone.dat too damaged to be known by its head: --format phonedat says what is wrong)";
-  return hint;
-}
-
 int run_import(const Arguments& arguments) {
   const Result<Options> args =
       Options::parse(arguments, {"-o", "--output", "--columns", "--encoding", "--format"}, {"--skip-bad"});
@@ -141,8 +131,10 @@ int run_import(const Arguments& arguments) {
   }
 
   const std::string& in_path = args->positional()[0];
-  if (in_path != "-" && *out_path != "-" && same_file(in_path, *out_path))
-    return usage_error("-o " + *out_path + " names the input file; write the data file elsewhere");
+  if (std::optional<std::string> clash =
+          find_file_clash({{in_path, in_path == "-" ? "standard input" : "the input " + in_path}},
+                          {{*out_path, *out_path == "-" ? "standard output" : "-o " + *out_path}}))
+    return files_clash(*clash);
   // Opened first: an output that cannot be written is said before the work.
   std::optional<OutputFile> out;
   try {
@@ -165,16 +157,25 @@ int run_import(const Arguments& arguments) {
     } catch (const IoFailure& failure) {
       print_error(placed_in(in_path, read_failure(failure)) + "; nothing written\n");
       return kExitFailed;
+    } catch (const std::bad_alloc&) {
+      return out_of_memory("reading " + in_path + " ahead to tell its format", kExitFailed, "; nothing written");
     }
     if (!format->takes_table_options && (table.order || args->has("--encoding")))
       return usage_error(in_path + " reads as a " + std::string(format->shown_as) +
                          "; --columns and --encoding are for CSV input (--format csv reads it as CSV)");
   }
-  const Result<ImportResult> read = format->read(ahead, table);
+  const std::string shown_as(format->shown_as);
+  std::optional<Result<ImportResult>> reading;
+  try {
+    reading.emplace(format->read(ahead, table));
+  } catch (const std::bad_alloc&) {
+    return out_of_memory("reading " + in_path + " (" + shown_as + ")", kExitFailed, "; nothing written");
+  }
+  const Result<ImportResult>& read = *reading;
   if (!read) {
     print_error(placed_in(in_path, read.failure()) + "; nothing written\n");
     // A failure that names its file says what the file is, whatever the format.
-    if (guessed && read.failure().file.empty()) print_message(format_hint(*format));
+    if (guessed && read.failure().file.empty()) print_message(guessed_format_hint(*format));
     return kExitFailed;
   }
   const ImportResult& result = *read;
@@ -190,8 +191,15 @@ int run_import(const Arguments& arguments) {
     print_message("no usable rows in " + in_path + "; nothing written");
     return kExitFailed;
   }
-  if (Result<void> written = write_data_file(*out, result.ranges, result.regions); !written)
-    return output_failed(written.failure());
+  try {
+    if (Result<void> written = write_data_file(*out, result.ranges, result.regions); !written)
+      return output_failed(written.failure());
+    out->commit();
+  } catch (const OutputFailure& failure) {
+    return output_failed(from_output_failure(failure));
+  } catch (const std::bad_alloc&) {
+    return out_of_memory("writing " + *out_path, kExitFailed, "; nothing written");
+  }
   print_changes(in_path, result);
   // Left out: the unusable rows, and (data files) the records no query reaches.
   print_error(formatted("pevro-data: wrote %s: %zu records from %llu %s of a %s (%llu left out) in %.2f s\n",

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <csignal>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "cmd/commands.h"
 #include "cmd/console.h"
 #include "pevro_version.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -38,21 +40,28 @@ int run(int argc, char** argv) {
     return kExitOk;
   }
   set_running_command(*command);
-  // Failures come back as values; what is left is running out of memory.
+  // Failures come back as values, and running out of memory is said by
+  // the stage it stopped; this is the last word, in the command's status
+  // for its own failure.
   try {
     return command->run(args);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory("pevro-data " + name, command->failed_status);
   } catch (const std::exception& e) {
     print_message(e.what());
-    return kExitFailed;
+    return command->failed_status;
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  pevro::hold_closed_standard_descriptors();
   // A closed pipe shows up as EPIPE from a write, where the reader's going
   // away ends the run quietly and successfully, as with grep.
   std::signal(SIGPIPE, SIG_IGN);
-  // Every write checked: a report cut short by a full disk is a failure.
-  return finish_output(run(argc, argv));
+  // Every write checked: a report cut short by a full disk is a failure,
+  // with the command's status for its own failure.
+  const Command* command = argc >= 2 ? command_named(argv[1]) : nullptr;
+  return finish_output(run(argc, argv), command ? command->failed_status : kExitFailed);
 }

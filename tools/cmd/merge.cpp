@@ -39,7 +39,9 @@ const std::string kMergeDetails =
     "  -o, --output FILE  the data file to write (default: standard output); it\n"
     "                     replaces FILE whole once complete, so it may name a\n"
     "                     data file among the SOURCEs\n"
-    "  --report FILE      every difference as CSV, one row per range: low,high,\n"
+    "  --report FILE      every difference as CSV, one row per range (written\n"
+    "                     before the data file, so that a report that cannot be\n"
+    "                     written leaves the data file as it was): low,high,\n"
     "                     source,differs,province,city,area_code,card_type, then\n"
     "                     written_from and the written answer's four fields;\n"
     "                     differs names place, area_code, card_type, fills\n"
@@ -125,28 +127,23 @@ int run_merge(const Arguments& arguments) {
   const std::optional<std::string> report_path = args->value("--report");
   const bool fill = args->has("--fill");
   const bool skip_bad = args->has("--skip-bad");
-  if (report_path && *report_path == out_path)
-    return usage_error(out_path == "-" ? "the data file and the report cannot both go to standard output"
-                                       : "--report " + *report_path + " names the output; write the report elsewhere");
-  if (report_path && *report_path != "-" && out_path != "-" && same_file(*report_path, out_path))
-    return usage_error("--report " + *report_path + " names the output; write the report elsewhere");
+  if (report_path && *report_path == "-" && out_path == "-")
+    return usage_error("the data file and the report cannot both go to standard output");
 
   const auto start = std::chrono::steady_clock::now();
   std::vector<ReadSource> sources;
+  // Merge reads every source whole before it writes, so -o may update a
+  // data file among them; replacing a phone.dat or CSV would lose it for a
+  // file of another format, and the report replaces no source at all.
+  std::vector<RunFile> data_files;
+  std::vector<RunFile> other_sources;
   for (const std::string& name : names) {
     Result<SourceFile> file = open_source(name, forced);
     if (!file) {
       print_message(describe(file.failure()) + "; nothing written");
       return kExitFailed;
     }
-    // Replacing a data file among the sources is updating it; replacing a
-    // phone.dat or CSV would lose it for a file of another format.
-    const std::string path = name == kDefaultSource ? file->shown : name;
-    if (name != "-" && out_path != "-" && same_file(path, out_path) && file->format->name != "data")
-      return usage_error("-o " + out_path + " names the source " + name + ", a " +
-                         std::string(file->format->shown_as) + "; write the data file elsewhere");
-    if (report_path && name != "-" && *report_path != "-" && same_file(path, *report_path))
-      return usage_error("--report " + *report_path + " names the source " + name + "; write the report elsewhere");
+    (file->format->name == "data" ? data_files : other_sources).push_back(file->as_input());
     sources.push_back(ReadSource{std::move(*file), {}, {}});
   }
   std::vector<const ImportFormat*> formats;
@@ -154,6 +151,12 @@ int run_merge(const Arguments& arguments) {
   Result<std::vector<TableOptions>> tables = source_table_options(*args, formats);
   if (!tables) return usage_error(tables.failure().message);
   for (std::size_t i = 0; i < sources.size(); ++i) sources[i].table = (*tables)[i];
+  const RunFile out_file{out_path, out_path == "-" ? "standard output" : "-o " + out_path};
+  std::vector<RunFile> outputs{out_file};
+  if (report_path) outputs.push_back({*report_path, *report_path == "-" ? "standard output" : "--report " + *report_path});
+  std::optional<std::string> clash = find_file_clash(other_sources, outputs);
+  if (!clash && report_path) clash = find_file_clash(data_files, {outputs[1]});
+  if (clash) return files_clash(*clash);
   // Opened before the work: an output that cannot be written is said first.
   std::optional<OutputFile> out;
   std::optional<OutputFile> report;
@@ -166,11 +169,19 @@ int run_merge(const Arguments& arguments) {
 
   std::uint64_t unusable = 0;
   for (ReadSource& source : sources) {
-    Result<ImportResult> rows = source.file.format->read(*source.file.ahead, source.table);
+    std::optional<Result<ImportResult>> reading;
+    try {
+      reading.emplace(source.file.format->read(*source.file.ahead, source.table));
+    } catch (const std::bad_alloc&) {
+      return out_of_memory("reading " + source.file.shown + " (" + std::string(source.file.format->shown_as) + ")",
+                           kExitFailed, "; nothing written");
+    }
+    Result<ImportResult>& rows = *reading;
     if (!rows) {
       Failure failure = rows.failure();
       failure.file = source.file.shown;
       print_error(describe(failure) + "; nothing written\n");
+      if (source.file.guessed && rows.failure().file.empty()) print_message(guessed_format_hint(*source.file.format));
       return kExitFailed;
     }
     source.rows = std::move(*rows);
@@ -187,13 +198,51 @@ int run_merge(const Arguments& arguments) {
 
   std::vector<const ImportResult*> rows;
   for (const ReadSource& source : sources) rows.push_back(&source.rows);
-  const MergedData merged = merge_sources(rows, MergeOptions{.fill = fill, .keep_differences = report.has_value()});
+  std::optional<MergedData> merging;
+  try {
+    merging.emplace(merge_sources(rows, MergeOptions{.fill = fill, .keep_differences = report.has_value()}));
+  } catch (const std::bad_alloc&) {
+    return out_of_memory("merging the sources", kExitFailed, "; nothing written");
+  }
+  const MergedData& merged = *merging;
   if (merged.ranges.empty()) {
     print_message("no source covers any prefix; nothing written");
     return kExitFailed;
   }
-  if (Result<void> written = write_data_file(*out, merged.ranges, merged.regions); !written)
-    return output_failed(written.failure());
+
+  // Both are written whole before either is put in place, and the report
+  // goes in place first, so that status 1 still means that no data file
+  // was written: a report that cannot be written (a full disk, /dev/full)
+  // leaves the old data file.
+  std::vector<std::string> source_names;
+  for (const ReadSource& source : sources) source_names.push_back(source.file.name);
+  if (report) {
+    try {
+      report->write(merge_report_csv(merged, source_names));
+      report->sync();
+    } catch (const OutputFailure& failure) {
+      return output_failed(from_output_failure(failure), "; nothing written");
+    } catch (const std::bad_alloc&) {
+      return out_of_memory("the report " + *report_path, kExitFailed, "; nothing written");
+    }
+  }
+  try {
+    if (Result<void> written = write_data_file(*out, merged.ranges, merged.regions); !written)
+      return output_failed(written.failure(), "; nothing written");
+  } catch (const std::bad_alloc&) {
+    return out_of_memory("writing " + out_file.named, kExitFailed, "; nothing written");
+  }
+  try {
+    if (report) report->commit();
+  } catch (const OutputFailure& failure) {
+    return output_failed(from_output_failure(failure), "; nothing written");
+  }
+  try {
+    out->commit();
+  } catch (const OutputFailure& failure) {
+    if (report) print_message("wrote the report " + *report_path + ", but not the data file:");
+    return output_failed(from_output_failure(failure), report ? "" : "; nothing written");
+  }
 
   for (const ReadSource& source : sources)
     for (const std::string& note : change_notes(source.file.shown, source.rows)) print_message(note);
@@ -206,15 +255,6 @@ int run_merge(const Arguments& arguments) {
     print_message(std::to_string(i + 1) + ". " + tally_line(sources[i], merged.tallies[i], fill));
 
   if (report) {
-    std::vector<std::string> source_names;
-    for (const ReadSource& source : sources) source_names.push_back(source.file.name);
-    try {
-      report->write(merge_report_csv(merged, source_names));
-      report->commit();
-    } catch (const OutputFailure& failure) {
-      print_message("the data file was written, the report not:");
-      return output_failed(from_output_failure(failure));
-    }
     print_message("wrote the report " + *report_path + ": " + std::to_string(merged.differences.size()) +
                   " ranges where a source's answer differs from the one written");
   }

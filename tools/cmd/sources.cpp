@@ -1,5 +1,7 @@
 #include "cmd/sources.h"
 
+#include <new>
+
 #include "cmd/installed_files.h"
 #include "input_encoding.h"
 #include "io_failure.h"
@@ -25,12 +27,15 @@ Result<SourceFile> open_source(const std::string& name, const ImportFormat* forc
   } else if (forced) {
     source.format = forced;
   } else {
+    source.guessed = true;
     try {
       source.format = &import_format_of(*source.ahead);
     } catch (const IoFailure& failure) {
       Failure shown = read_failure(failure);
       shown.file = source.shown;
       return shown;
+    } catch (const std::bad_alloc&) {
+      return Failure{.message = "not enough memory for reading it ahead to tell its format", .file = source.shown};
     }
   }
   return source;
@@ -79,6 +84,11 @@ Result<std::vector<TableOptions>> source_table_options(const Options& args,
     }
   }
   return options;
+}
+
+RunFile SourceFile::as_input() const {
+  if (name == "-") return RunFile{"-", "standard input"};
+  return RunFile{name == kDefaultSource ? shown : name, "the source " + name};
 }
 
 }  // namespace pevro::tools

@@ -15,6 +15,7 @@
 #include "common/input_file.h"
 #include "import/formats.h"
 #include "import/read_ahead_input.h"
+#include "output_file.h"
 
 namespace pevro::tools {
 
@@ -26,6 +27,10 @@ struct SourceFile {
   std::unique_ptr<Input> input;
   std::unique_ptr<ReadAheadInput> ahead;  // what the format's reader reads
   const ImportFormat* format = nullptr;   // as forced, or known by its first bytes
+  bool guessed = false;                   // known by its first bytes
+
+  // The file as the run's check of inputs against outputs names it.
+  RunFile as_input() const;
 };
 
 // Opens the file and tells its format. The default set is always read as a

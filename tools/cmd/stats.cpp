@@ -1,5 +1,6 @@
 // pevro-data stats: what a data file answers, counted as queries see it.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cmd/commands.h"
@@ -8,6 +9,7 @@
 #include "common/files.h"
 #include "datafile/data_stats.h"
 #include "datafile/mobile_prefixes.h"
+#include "output_file.h"
 
 namespace pevro::tools {
 namespace {
@@ -59,6 +61,8 @@ int run_stats(const Arguments& arguments) {
   if (!args) return usage_error(args.failure().message);
   if (args->positional().size() != 1) return usage_error("stats takes one data file");
   const std::string& path = args->positional()[0];
+  if (std::optional<std::string> clash = find_file_clash({{path, "the data file " + path}}, {{"-", "standard output"}}))
+    return files_clash(*clash);
   Result<std::unique_ptr<ByteSource>> source = open_data(path);
   if (!source) {
     print_message(describe(source.failure()));

@@ -2,6 +2,7 @@
 
 #include "io_failure.h"
 #include "output_file.h"
+#include "system_error_text.h"
 
 namespace pevro::tools {
 
@@ -18,14 +19,12 @@ std::string describe(const Failure& f) {
 }
 
 Failure system_failure(std::string what, int err) {
-  Failure shown = from_io_failure(IoFailure::from_errno(err));
-  shown.message = std::move(what) + ": " + shown.message;
-  return shown;
+  return Failure{.message = std::move(what) + ": " + system_error_text(err), .code = io_code_from_errno(err)};
 }
 
 Failure from_io_failure(const IoFailure& failure) {
   Failure shown;
-  shown.message = error_display_text(failure.what());
+  shown.message = failure_text(failure);
   shown.code = failure.code();
   return shown;
 }

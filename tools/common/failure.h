@@ -32,15 +32,16 @@ struct Failure {
 // no file is named.
 std::string describe(const Failure& failure);
 
-// "WHAT: REASON" for an operating-system error, the reason as every program
-// here shows it ("cannot open x.csv: File not found.").
+// "WHAT: REASON" for an operating-system error, the reason in words as both
+// programs give it ("cannot open x.csv: File not found.", "cannot write
+// out.dat: Read-only file system.").
 Failure system_failure(std::string what, int err);
 
-// The core's failure as the window shows it ("Invalid numeric input.", "I/O
-// error 5."), its code kept.
+// The core's failure: its own message ("Invalid numeric input."), or the
+// operating system's reason in words ("Input/output error."); its code kept.
 Failure from_io_failure(const IoFailure& failure);
 
-// A read of an input that failed part-way: "cannot read: I/O error 5.".
+// A read of an input that failed part-way: "cannot read: Input/output error.".
 Failure read_failure(const IoFailure& failure);
 
 // An output that could not be opened or written ("cannot write out.dat:

@@ -48,11 +48,18 @@ bool streamable(mode_t mode) { return S_ISREG(mode) || S_ISFIFO(mode); }
 }  // namespace
 
 Result<std::unique_ptr<Input>> open_input(const std::string& path) {
-  if (path == "-") return std::unique_ptr<Input>(std::make_unique<FdInput>(STDIN_FILENO, "standard input", FdSource::Ownership::kBorrowed));
+  struct stat st;
+  if (path == "-") {
+    // As a named device is refused: `- < /dev/zero` would be read for ever.
+    // A terminal is someone typing.
+    if (::fstat(STDIN_FILENO, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISDIR(st.st_mode)) &&
+        !::isatty(STDIN_FILENO))
+      return not_readable("standard input", st.st_mode);
+    return std::unique_ptr<Input>(std::make_unique<FdInput>(STDIN_FILENO, "standard input", FdSource::Ownership::kBorrowed));
+  }
   // Looked at before the open: opening a device can do more than reading
   // it would (a tape rewinds, a terminal becomes ours), and a folder opens
   // only to fail at the first read.
-  struct stat st;
   if (::stat(path.c_str(), &st) == 0 && !streamable(st.st_mode)) return not_readable(path, st.st_mode);
   // A FIFO's open waits for its writer, as a shell's redirection does.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);

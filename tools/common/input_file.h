@@ -25,9 +25,10 @@ class Input : public ByteSource {
   virtual bool rewind() = 0;
 };
 
-// "-" is standard input (whatever it is); a path must be a regular file or
-// a FIFO, which is read as a pipe. A failure names the path and the reason:
-// "x: is a folder, not a file to read". Reads throw IoFailure.
+// "-" is standard input: a file, a pipe or a terminal, but not a device
+// (`- < /dev/zero`); a path must be a regular file or a FIFO, which is read
+// as a pipe. A failure names the path and the reason: "x: is a folder, not
+// a file to read". Reads throw IoFailure.
 Result<std::unique_ptr<Input>> open_input(const std::string& path);
 
 // Bytes in memory as an Input, for tests and fuzz targets.

@@ -60,4 +60,14 @@ std::string visible_text(std::string_view bytes) {
   return out;
 }
 
+std::string quoted_excerpt(std::string_view bytes) {
+  constexpr std::size_t kShownCharacters = 60;
+  std::size_t end = 0;
+  for (std::size_t shown = 0; end < bytes.size() && shown < kShownCharacters; ++shown) {
+    end += std::max<std::size_t>(pevro::decode_utf8_char(bytes, end).length, 1);
+  }
+  if (end >= bytes.size()) return "\"" + visible_text(bytes) + "\"";
+  return "\"" + visible_text(bytes.substr(0, end)) + "...\" (" + std::to_string(bytes.size()) + " bytes)";
+}
+
 }  // namespace pevro::tools

@@ -25,4 +25,11 @@ bool reads_as_utf8(std::string_view bytes);
 // bytes that are not UTF-8 as 0xFF; everything else as it is.
 std::string visible_text(std::string_view bytes);
 
+// What a message quotes of a text: in double quotes, as visible_text shows
+// it, and for a text longer than a message should hold, its first 60
+// characters and its length ("\"1111...\" (2000000 bytes)"). Messages are
+// kept by the thousand; an input's megabyte-long field must not be copied
+// into each.
+std::string quoted_excerpt(std::string_view bytes);
+
 }  // namespace pevro::tools

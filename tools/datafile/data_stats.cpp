@@ -5,6 +5,7 @@
 #include "byte_stream.h"
 #include "datafile/covered_keys.h"
 #include "datafile/mobile_prefixes.h"
+#include "input_limits.h"
 #include "io_failure.h"
 #include "range_reader.h"
 #include "region_fields.h"
@@ -24,9 +25,12 @@ DataStats data_stats(ByteSource& source) {
     bool has_card_type = false;
   };
   std::map<std::string, Decoded> decoded;
+  RangeRecord record;
   try {
     while (!reader.at_end_of_records()) {
-      RangeRecord record = reader.read_record();
+      // pevro-lookup stops at a record longer than a row may be, as at a
+      // read error: numbers past it are answered from no record.
+      reader.read_record(record, kMaxRowBytes);
       if (record.failure != 0) {
         stats.stopped = from_io_failure(IoFailure(record.failure));
         break;

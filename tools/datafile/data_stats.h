@@ -1,7 +1,8 @@
 // What a data file answers: how many records, how many keys and 7-digit
 // mobile prefixes they answer for, and how those keys spread over provinces
-// and card types. Counted as queries see the file: the first covering
-// record wins, and nothing after the first malformed record is reached.
+// and card types. Counted as pevro-lookup's queries see the file: the first
+// covering record wins, and nothing after the first malformed record, or
+// one longer than the row limit (lookup/input_limits.h), is reached.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "datafile/range_writer.h"
 
+#include "common/text.h"
 #include "gbk_text.h"
+#include "input_limits.h"
 
 namespace pevro::tools {
 
@@ -37,12 +39,19 @@ std::array<std::string_view, 4> region_fields(std::string_view joined) {
   return fields;
 }
 
+std::string record_too_long_text(std::size_t gbk_bytes) {
+  return "the record's text is " + std::to_string(gbk_bytes) + " bytes, longer than " +
+         byte_count_text(kMaxRowBytes) + ", the limit of a row, past which pevro-lookup reads no record";
+}
+
 Result<void> write_data_file(OutputFile& out, const std::vector<RangeLine>& ranges,
                              const std::vector<std::string>& regions) {
   std::vector<std::string> encoded(regions.size());
   for (std::size_t i = 0; i < regions.size(); ++i) {
     if (!pevro::utf8_to_gbk(regions[i], encoded[i]))
-      return Failure{"region text is not encodable in GBK: " + regions[i]};
+      return Failure{"region text is not encodable in GBK: " + quoted_excerpt(regions[i])};
+    // As the record holds it: from the space after the high bound.
+    if (encoded[i].size() + 1 > kMaxRowBytes) return Failure{record_too_long_text(encoded[i].size() + 1)};
   }
   try {
     std::string line;
@@ -52,7 +61,7 @@ Result<void> write_data_file(OutputFile& out, const std::vector<RangeLine>& rang
       line.append(encoded[r.region]).append("\r\n");
       out.write(line);
     }
-    out.commit();
+    out.sync();
   } catch (const OutputFailure& failure) {
     return from_output_failure(failure);
   }

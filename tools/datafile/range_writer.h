@@ -35,11 +35,18 @@ std::string region_text(std::string_view province, std::string_view city,
 // spaces, the card type taking the rest, as a query cuts a record's text.
 std::array<std::string_view, 4> region_fields(std::string_view joined);
 
-// Writes the data file into `out` and commits it: "low high<space>" + GBK
-// region + CR LF per range. A file is written whole or not at all (see
-// OutputFile); a device or pipe gets the bytes as they come. `regions` are
-// UTF-8 region texts (without the leading space) that encode in GBK; the
-// first that does not fails the write before any byte is written.
+// Why a record whose text (from the space after its high bound, in GBK)
+// is `gbk_bytes` long is not written: longer than the row limit
+// (lookup/input_limits.h), past which pevro-lookup reads no record.
+std::string record_too_long_text(std::size_t gbk_bytes);
+
+// Writes the data file into `out` and syncs it, for the caller to commit:
+// "low high<space>" + GBK region + CR LF per range. A file is written whole
+// or not at all (see OutputFile); a device or pipe gets the bytes as they
+// come. `regions` are
+// UTF-8 region texts (without the leading space) that encode in GBK, each
+// within the row limit; the first that is not fails the write before any
+// byte is written.
 Result<void> write_data_file(OutputFile& out, const std::vector<RangeLine>& ranges,
                              const std::vector<std::string>& regions);
 

@@ -39,8 +39,8 @@ ReadText read_text(const std::string& region) {
   if (region != " " + f.province + " " + f.city + " " + f.area_code + " " + f.card_type ||
       f.card_type.find(' ') != std::string::npos) {
     const std::string_view shown = std::string_view(region).substr(region.front() == ' ' ? 1 : 0);
-    read.problem = "the region text \"" + visible_text(gbk_to_utf8(shown)) +
-                   "\" is not four fields after single spaces (province city area_code card_type)";
+    read.problem = "the region text " + quoted_excerpt(gbk_to_utf8(shown)) +
+                   " is not four fields after single spaces (province city area_code card_type)";
     return read;
   }
   if (std::optional<FieldProblem> problem = place_fields_problem(read.fields)) read.problem = problem->message;

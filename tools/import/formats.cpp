@@ -163,4 +163,12 @@ std::string import_formats_help() {
   return text;
 }
 
+std::string guessed_format_hint(const ImportFormat& format) {
+  std::string hint = "read as a " + std::string(format.shown_as) + " by its first bytes; --format " +
+                     import_format_names() + " reads it as another";
+  if (format.takes_table_options)
+    hint += " (a phone.dat too damaged to be known by its head: --format phonedat says what is wrong)";
+  return hint;
+}
+
 }  // namespace pevro::tools

@@ -62,4 +62,10 @@ std::string import_format_names();
 // The formats and how each is known, for --help: a line a format.
 std::string import_formats_help();
 
+// What to say after a file known by its first bytes could not be read:
+// which format it was taken for, and how to read it as another. A damaged
+// phone.dat misses the marks it is known by and is read as CSV, which then
+// fails on its binary bytes: --format phonedat says what is wrong with it.
+std::string guessed_format_hint(const ImportFormat& format);
+
 }  // namespace pevro::tools

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 namespace pevro::tools {
 namespace {
@@ -23,8 +24,8 @@ PhoneDatError refuse(std::string message, std::int64_t entry, std::uint64_t offs
 }
 
 // Splits "a|b|c|d" into exactly four parts.
-bool split_record(std::string_view text, PhoneDatEntry& entry) {
-  std::string* parts[] = {&entry.province, &entry.city, &entry.zip, &entry.area_code};
+bool split_record(std::string_view text, PhoneDatRecord& record) {
+  std::string* parts[] = {&record.province, &record.city, &record.zip, &record.area_code};
   for (std::size_t i = 0; i < 4; ++i) {
     const std::size_t bar = text.find('|');
     if ((bar == std::string_view::npos) != (i == 3)) return false;
@@ -74,8 +75,9 @@ Result<PhoneDat, PhoneDatError> read_phonedat(std::string_view bytes) {
   const std::uint64_t count = index_bytes / kPhoneDatEntrySize;
   if (count == 0) return refuse("the index holds no entries", 0, index);
 
-  // Records are shared by many entries; each is split once.
-  std::map<std::uint64_t, PhoneDatEntry> records;
+  // Records are shared by many entries; each is split once. By offset: its
+  // number in dat.records.
+  std::unordered_map<std::uint64_t, std::uint32_t> records;
   dat.entries.reserve(count);
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint64_t at = index + i * kPhoneDatEntrySize;
@@ -98,23 +100,24 @@ Result<PhoneDat, PhoneDatError> read_phonedat(std::string_view bytes) {
                     position, at + 4);
     auto found = records.find(record);
     if (found == records.end()) {
+      if (record != kPhoneDatHeadSize && bytes[record - 1] != '\0')
+        return refuse("the record offset " + std::to_string(record) +
+                          " lies inside a record: records start after the head or after a NUL",
+                      position, at + 4);
       const std::string_view area = bytes.substr(record, index - record);
       const std::size_t nul = area.find('\0');
       if (nul == std::string_view::npos)
         return refuse("the record at offset " + std::to_string(record) + " has no NUL before the index", position,
                       record);
-      PhoneDatEntry texts;
-      texts.record = static_cast<std::uint32_t>(records.size());
+      PhoneDatRecord texts;
       if (!split_record(area.substr(0, nul), texts))
         return refuse("the record at offset " + std::to_string(record) +
                           " is not four texts separated by \"|\" (province|city|zip|area_code)",
                       position, record);
-      found = records.emplace(record, std::move(texts)).first;
+      found = records.emplace(record, static_cast<std::uint32_t>(dat.records.size())).first;
+      dat.records.push_back(std::move(texts));
     }
-    PhoneDatEntry entry = found->second;
-    entry.prefix = prefix;
-    entry.card_type = card;
-    dat.entries.push_back(std::move(entry));
+    dat.entries.push_back(PhoneDatEntry{prefix, card, found->second});
   }
   return dat;
 }
@@ -153,11 +156,11 @@ bool looks_like_phonedat(std::string_view bytes) {
          !phonedat_card_type(static_cast<std::uint8_t>(bytes[index + 8])).empty();
 }
 
-std::string write_phonedat(std::string_view version, const std::vector<PhoneDatEntry>& entries) {
+std::string write_phonedat(std::string_view version, const std::vector<PhoneDatRow>& entries) {
   std::string records;
   std::map<std::string, std::uint32_t> offsets;
   std::vector<std::uint32_t> entry_records;
-  for (const PhoneDatEntry& e : entries) {
+  for (const PhoneDatRow& e : entries) {
     const std::string text = e.province + "|" + e.city + "|" + e.zip + "|" + e.area_code;
     auto [it, fresh] = offsets.try_emplace(text, static_cast<std::uint32_t>(kPhoneDatHeadSize + records.size()));
     if (fresh) records.append(text).push_back('\0');

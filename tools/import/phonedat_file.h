@@ -21,14 +21,26 @@
 
 namespace pevro::tools {
 
+// A record's four texts, as the file has them (not yet checked as text).
+struct PhoneDatRecord {
+  std::string province;
+  std::string city;
+  std::string zip;
+  std::string area_code;
+};
+
 struct PhoneDatEntry {
   std::int32_t prefix = 0;
   std::uint8_t card_type = 0;
   // The record its texts come from, numbered in the order the index first
-  // names them: entries of one record have one number (read_phonedat sets
-  // it; write_phonedat shares records by their texts instead).
+  // names them: entries of one record have one number.
   std::uint32_t record = 0;
-  // The record's four texts, as the file has them (not yet checked as text).
+};
+
+// An entry with its texts, as write_phonedat takes them.
+struct PhoneDatRow {
+  std::int32_t prefix = 0;
+  std::uint8_t card_type = 0;
   std::string province;
   std::string city;
   std::string zip;
@@ -42,9 +54,15 @@ struct PhoneDatError {
   std::uint64_t byte_offset = 0;  // where in the file the fault lies
 };
 
+// Each record is held once, however many entries share it: a record of
+// megabytes named by a thousand entries costs its megabytes once. A record
+// starts at the first byte after the head or after another record's NUL,
+// so records never overlap either, and all of them together hold no more
+// than the file.
 struct PhoneDat {
   std::string version;
-  std::vector<PhoneDatEntry> entries;  // in index order
+  std::vector<PhoneDatRecord> records;  // by PhoneDatEntry::record
+  std::vector<PhoneDatEntry> entries;   // in index order
 };
 
 inline constexpr std::size_t kPhoneDatHeadSize = 8;
@@ -73,8 +91,8 @@ bool looks_like_phonedat(std::string_view bytes);
 // other value.
 std::string_view phonedat_card_type(std::uint8_t code);
 
-// Writes entries in the layout, each with a record of its own (records with
+// Writes rows in the layout, each with a record of its own (records with
 // equal texts are shared). For tests and the fuzz target's round trip.
-std::string write_phonedat(std::string_view version, const std::vector<PhoneDatEntry>& entries);
+std::string write_phonedat(std::string_view version, const std::vector<PhoneDatRow>& rows);
 
 }  // namespace pevro::tools

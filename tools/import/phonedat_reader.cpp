@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "import/text_fields.h"
+#include "datafile/range_writer.h"
+#include "input_limits.h"
 #include "messages.h"
 
 namespace pevro::tools {
@@ -21,11 +23,20 @@ struct Decision {
   std::uint64_t entries = 0;
 };
 
-Decision decide(const PhoneDatEntry& e, ImportResult& result, std::unordered_map<std::string, std::uint32_t>& region_ids) {
+Decision decide(const PhoneDatRecord& e, std::uint8_t card_type, ImportResult& result,
+                std::unordered_map<std::string, std::uint32_t>& region_ids) {
   Decision d;
-  auto or_unknown = [](const std::string& s) { return s.empty() ? std::string(pevro::text::kUnknown) : s; };
+  // Texts whose GBK form is surely past the row limit (a character takes
+  // two thirds of its UTF-8 bytes or more) are refused before they are
+  // copied; written_text_problem measures the rest exactly.
+  const std::size_t bytes = e.province.size() + e.city.size() + e.area_code.size();
+  if (bytes > kMaxRowBytes / 2 * 3) {
+    d.problem = record_too_long_text(bytes);
+    return d;
+  }
+  auto or_unknown = [](std::string_view s) { return std::string(s.empty() ? pevro::text::kUnknown : s); };
   PlaceFields text{or_unknown(e.province), or_unknown(e.city), or_unknown(e.area_code),
-                   std::string(phonedat_card_type(e.card_type))};
+                   std::string(phonedat_card_type(card_type))};
   if (std::optional<FieldProblem> problem = place_fields_problem(text)) {
     d.problem = std::move(problem->message);
     return d;
@@ -52,12 +63,12 @@ ImportResult import_phonedat(const PhoneDat& dat) {
   std::unordered_map<std::string, std::uint32_t> region_ids;
   // By record number, then card type (1 to 8).
   std::vector<std::array<std::optional<Decision>, 9>> decisions;
+  decisions.resize(dat.records.size());
   for (std::size_t i = 0; i < dat.entries.size(); ++i) {
     const PhoneDatEntry& e = dat.entries[i];
     ++result.rows;
-    if (decisions.size() <= e.record) decisions.resize(e.record + 1);
     std::optional<Decision>& decision = decisions[e.record][e.card_type % 9];
-    if (!decision) decision = decide(e, result, region_ids);
+    if (!decision) decision = decide(dat.records[e.record], e.card_type, result, region_ids);
     ++decision->entries;
     if (decision->problem) {
       result.leave_out(Failure{.message = "index entry " + std::to_string(i + 1) + ": prefix " +

@@ -53,8 +53,8 @@ ParsedRow parse_row(const CsvRecord& record, const std::vector<Column>& order) {
       case Column::kLow:
       case Column::kHigh: {
         if (!is_prefix(f)) {
-          std::string why = std::string(column_label(c)) + " \"" + visible_text(f) +
-                            "\" is not 7 digits starting with 1 to 9";
+          std::string why = std::string(column_label(c)) + " " + quoted_excerpt(f) +
+                            " is not 7 digits starting with 1 to 9";
           if (c == Column::kPrefix && f.find('-') != std::string_view::npos)
             why += "; a range needs low and high columns";
           fail(std::move(why));

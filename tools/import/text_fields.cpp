@@ -3,7 +3,9 @@
 #include "common/text.h"
 #include "dataset/card_type_names.h"
 #include "dataset/province_names.h"
+#include "datafile/range_writer.h"
 #include "gbk_text.h"
+#include "input_limits.h"
 #include "messages.h"
 #include "utf8_text.h"
 
@@ -23,20 +25,20 @@ std::optional<FieldProblem> text_field_problem(Column c, std::string_view f) {
   if (!is_valid_utf8(f)) return FieldProblem{label + " is not valid UTF-8"};
   if (f.empty()) return FieldProblem{label + " is empty"};
   if (!is_plain_field(f))
-    return FieldProblem{label + " \"" + visible_text(f) + "\" holds a space or control character"};
+    return FieldProblem{label + " " + quoted_excerpt(f) + " holds a space or control character"};
   if (std::optional<Unencodable> u = first_unencodable(f)) {
-    return FieldProblem{label + " \"" + std::string(f) + "\" holds \"" +
+    return FieldProblem{label + " " + quoted_excerpt(f) + " holds \"" +
                             visible_text(f.substr(u->offset, decode_utf8_char(f, u->offset).length)) + "\" (" +
                             code_point_name(u->code_point) +
                             "), which the data file's encoding (GBK, code page 936) cannot hold",
                         u->offset};
   }
-  if (c == Column::kAreaCode && all_digits(f) && f[0] != '0')
-    return FieldProblem{"area code \"" + std::string(f) + "\" has lost its leading zero (write 0" + std::string(f) +
+  if (c == Column::kAreaCode && all_digits(f) && f[0] != '0' && f.size() <= 3)
+    return FieldProblem{"area code " + quoted_excerpt(f) + " has lost its leading zero (write 0" + std::string(f) +
                         "; a spreadsheet drops it unless the column is formatted as text)"};
   if (c == Column::kAreaCode && !is_area_code(f))
-    return FieldProblem{"area code \"" + std::string(f) +
-                        "\" is neither 未知 nor 0 followed by two or three digits (010, 0755), the form every "
+    return FieldProblem{"area code " + quoted_excerpt(f) +
+                        " is neither 未知 nor 0 followed by two or three digits (010, 0755), the form every "
                         "area code has; check --strict would flag it"};
   return std::nullopt;
 }
@@ -69,9 +71,11 @@ std::optional<std::string> written_text_problem(const PlaceFields& fields) {
   // As the record holds it: from the space after the high bound.
   const std::string text = " " + fields[0] + " " + fields[1] + " " + fields[2] + " " + fields[3];
   std::string gbk;
-  if (!utf8_to_gbk(text, gbk) || !reads_as_utf8(gbk)) return std::nullopt;
-  return "the text \"" + text.substr(1) +
-         "\" would be written as GBK bytes that are also valid UTF-8, which check takes for a text saved in the "
+  if (!utf8_to_gbk(text, gbk)) return std::nullopt;
+  if (gbk.size() > kMaxRowBytes) return record_too_long_text(gbk.size());
+  if (!reads_as_utf8(gbk)) return std::nullopt;
+  return "the text " + quoted_excerpt(std::string_view(text).substr(1)) +
+         " would be written as GBK bytes that are also valid UTF-8, which check takes for a text saved in the "
          "wrong encoding (utf8_text)";
 }
 

@@ -51,9 +51,10 @@ void write_in_default_names(PlaceFields& fields, NameChanges& changes);
 void add_name_changes(NameChanges& into, const NameChanges& from, std::uint64_t times = 1);
 
 // Why the four fields, each fine and in the names they are written in,
-// cannot be written together, or nothing: a record's text whose GBK bytes
-// are also valid UTF-8, which check takes for text saved in the wrong
-// encoding.
+// cannot be written together, or nothing: a record's text longer than the
+// row limit (lookup/input_limits.h), which pevro-lookup stops reading at,
+// or whose GBK bytes are also valid UTF-8, which check takes for text
+// saved in the wrong encoding.
 std::optional<std::string> written_text_problem(const PlaceFields& fields);
 
 }  // namespace pevro::tools

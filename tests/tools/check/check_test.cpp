@@ -70,6 +70,11 @@ std::vector<CheckCase> check_cases() {
       {"0x1A followed by whitespace only", "1300000 1300999 A B 010 D\r\n\x1A\r\n", {"2 warning eof_mark"}},
       {"0x1A as the very last byte", "1300000 1300999 A B 010 D\r\n\x1A", {}},
       {"file ends after a low bound", "1300000 1300999 A B 010 D\r\n1301000", {"2 error missing_high_bound"}},
+      // pevro-lookup reads a record's text up to the row limit, no further.
+      {"a record longer than a row may be",
+       "1300000 1300999 A B 010 " + std::string(1 << 20, 'D') + "\r\n1301000 1301999" + good,
+       {"1 error too_long"}},
+      {"a record as long as a row may be", "1300000 1300999 A B 010 " + std::string((1 << 20) - 9, 'D') + "\r\n", {}},
       {"findings go on after a bad token",
        "1300000 130099x A B 010 D\r\n1300999 1300000 A B 010 D\r\n", {"1 error invalid_number", "2 error low_above_high"}},
   };
@@ -168,12 +173,12 @@ TEST(Check, InvisibleBytesAreNamedNotShown) {
 
 TEST(Check, ReadErrorShowsTheFailuresOwnMessage) {
   const std::string bytes = "1300000 1300999 A B 010 D\r\n1301000 1301999 A B 010 D\r\n";
-  MemorySource records(bytes, 8, 30, 5);  // EIO, not "File access denied"
+  MemorySource records(bytes, 8, 30, 5);  // EIO: in words, not "File access denied"
   MemorySource raw(bytes);
   Collect sink;
   check_data(records, raw, sink);
   ASSERT_FALSE(sink.all.empty());
-  EXPECT_EQ(sink.all.back().message, "I/O error 5.");
+  EXPECT_EQ(sink.all.back().message, "Input/output error.");
 }
 
 }  // namespace

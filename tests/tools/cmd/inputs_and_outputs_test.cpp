@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "import/phonedat_file.h"
 #include "test_files.h"
 #include "tool_run.h"
 
@@ -92,6 +93,10 @@ TEST(EndlessInput, EveryModeStaysUnderAMemoryLimit) {
       {"a device as export's input", "export /dev/zero", 1, "/dev/zero: is a character device"},
       {"a device for check", "check /dev/zero", 2, "/dev/zero: is a character device, not a regular file"},
       {"a device for stats", "stats /dev/zero", 2, "/dev/zero: is a character device, not a regular file"},
+      {"a device as import's standard input", "import -o " + out + " - < /dev/zero", 1,
+       "standard input: is a character device, not a file to read"},
+      {"a device as a merge source", "merge -o " + out + " - default < /dev/zero", 1,
+       "standard input: is a character device, not a file to read"},
   };
   for (const EndlessCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,6 +126,120 @@ TEST(EndlessInput, FoldersAndFifosAreNamedForWhatTheyAre) {
                                  with_cat_at_fifo("in.csv > fifo", data_tool() + "import -o out.dat fifo"));
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(read_file(dir.path() / "out.dat"), kDataFile);
+}
+
+// A phone.dat whose one record of 4 MB is named by a thousand entries:
+// the record is held once, so memory grows with the file, not with its
+// entries, and the record is refused by the row limit pevro-lookup reads
+// records within. One past any memory's reach (a record of 100 MB, read
+// whole as the layout is) is said as such, with the file and the stage.
+TEST(EndlessInput, LongPhoneDatTextsAreHeldOnce) {
+  TempDir dir;
+  // Written here, not by write_phonedat: a thousand copies of the text
+  // are what must never be made.
+  const auto phonedat = [](std::size_t text_bytes) {
+    const std::string record = "北京" + std::string(text_bytes, 'x') + "|北京|100000|010" + std::string(1, '\0');
+    std::string bytes = "2302";
+    const auto put32 = [&bytes](std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put32(static_cast<std::uint32_t>(kPhoneDatHeadSize + record.size()));
+    bytes += record;
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+      put32(1300000 + i);
+      put32(kPhoneDatHeadSize);
+      bytes += '\1';
+    }
+    return bytes;
+  };
+  dir.write("long.dat", phonedat(4 << 20));
+  const std::string cd = "cd " + quote(dir.path().string()) + " && ";
+  struct Case {
+    std::string command;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"import -o out.dat long.dat", 1, "long.dat: index entry 1: prefix 1300000: the record's text is "},
+      {"merge -o out.dat long.dat default", 1, "long.dat: index entry 1000: prefix 1300999: the record's text is "},
+      {"diff long.dat default", 2, "long.dat: index entry 1: prefix 1300000: the record's text is "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    // 64 MiB for the program and its libraries, 64 MiB more for the work.
+    const testing::Run r = run(cd + (kMemoryLimit ? "ulimit -v 131072; " : "") + data_tool() + c.command + " >/dev/null");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 2000);
+    EXPECT_NE(r.err.find("longer than 1 MiB, the limit of a row"), std::string::npos) << r.err.substr(0, 2000);
+    EXPECT_EQ(r.err.find("alloc"), std::string::npos) << r.err.substr(0, 2000);
+    EXPECT_FALSE(fs::exists(dir.path() / "out.dat"));
+  }
+  if (!kMemoryLimit) return;
+  dir.write("huge.dat", phonedat(100 << 20));
+  const Case huge[] = {
+      {"import --format phonedat -o out.dat huge.dat", 1,
+       "pevro-data: not enough memory for reading huge.dat (phone.dat); nothing written\n"},
+      {"merge --format phonedat -o out.dat huge.dat", 1,
+       "pevro-data: not enough memory for reading huge.dat (phone.dat); nothing written\n"},
+      {"diff huge.dat default", 2, "pevro-data: huge.dat: not enough memory for reading it ahead to tell its format\n"},
+  };
+  for (const Case& c : huge) {
+    SCOPED_TRACE(c.command);
+    const testing::Run r = run(cd + "ulimit -v 131072; " + data_tool() + c.command + " >/dev/null");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_FALSE(fs::exists(dir.path() / "out.dat"));
+  }
+}
+
+// No output is an input: each command compares its outputs with its inputs
+// and with each other, by any name, before it reads or writes anything.
+// The one exception is merge's -o naming a data file among its sources,
+// which it reads whole before it writes.
+TEST(OutputKinds, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
+  struct Case {
+    std::string command;  // after "pevro-data", in the folder
+    std::string message;
+  };
+  const Case cases[] = {
+      {"import -o in.csv in.csv", "-o in.csv and the input in.csv are one file"},
+      {"import -o hard.csv in.csv", "-o hard.csv and the input in.csv are one file"},
+      {"import -o in.csv link.csv", "-o in.csv and the input link.csv are one file"},
+      {"import -o /dev/fd/3 in.csv 3>>in.csv", "-o /dev/fd/3 and the input in.csv are one file"},
+      {"import -o in.csv - < in.csv", "-o in.csv and standard input are one file"},
+      {"export -o in.dat in.dat", "-o in.dat and the data file in.dat are one file"},
+      {"export -o in.dat - < in.dat", "-o in.dat and standard input are one file"},
+      {"export in.dat >> in.dat", "standard output and the data file in.dat are one file"},
+      {"merge -o in.csv in.csv in.dat", "-o in.csv and the source in.csv are one file"},
+      {"merge -o out.dat --report in.csv in.dat - < in.csv", "--report in.csv and standard input are one file"},
+      {"merge -o out.dat --report in.dat in.dat", "--report in.dat and the source in.dat are one file"},
+      {"merge -o out.dat --report out.dat in.dat", "-o out.dat and --report out.dat are one file"},
+      {"diff in.dat in.csv >> in.dat", "standard output and the source in.dat are one file"},
+      {"check in.dat >> in.dat", "standard output and the data file in.dat are one file"},
+      {"stats in.dat >> in.dat", "standard output and the data file in.dat are one file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    dir.write("in.csv", kTable);
+    dir.write("in.dat", kDataFile);
+    fs::create_hard_link(dir.path() / "in.csv", dir.path() / "hard.csv");
+    fs::create_symlink("in.csv", dir.path() / "link.csv");
+    const testing::Run r = run("cd " + quote(dir.path().string()) + " && " + data_tool() + c.command);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.starts_with("pevro-data: " + c.message + ": ")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(read_file(dir.path() / "in.csv"), kTable);
+    EXPECT_EQ(read_file(dir.path() / "in.dat"), kDataFile);
+    EXPECT_FALSE(fs::exists(dir.path() / "out.dat"));
+  }
+  // Merge reads every source whole before it writes: it may update a data file among them.
+  TempDir dir;
+  dir.write("in.dat", kDataFile);
+  dir.write("edits.csv", "1380013,北京,北京,010,中国联通\n");
+  const testing::Run updated = run("cd " + quote(dir.path().string()) + " && " + data_tool() + "merge -o in.dat edits.csv in.dat");
+  EXPECT_EQ(updated.status, 0) << updated.err;
+  EXPECT_EQ(read_file(dir.path() / "in.dat"), "1380013 1380013 " + gbk("北京 北京 010 中国联通") + "\r\n");
 }
 
 // What each kind of -o becomes, for import (a data file) and export (CSV).
@@ -194,7 +313,10 @@ TEST(OutputKinds, EachIsWrittenAsItShouldBe) {
 }
 
 // Standard output to a full disk or a closed descriptor fails with the
-// reason, whatever wrote to it; a reader that went away is no failure.
+// reason, said once, whatever wrote to it, and with the status each
+// command's table gives a failure of its own: never diff's "they differ"
+// or check's "findings", for identical sets and a clean file too. A reader
+// that went away is no failure.
 TEST(StandardOutput, EveryCommandChecksItsWrites) {
   TempDir dir;
   dir.write("in.csv", kTable);
@@ -202,21 +324,49 @@ TEST(StandardOutput, EveryCommandChecksItsWrites) {
   for (int k = 0; k < 20000; ++k) many += std::to_string(1300000 + k) + " " + std::to_string(1300000 + k) + " A B C D\r\n";
   dir.write("in.dat", many);
   const std::string cd = "cd " + quote(dir.path().string()) + " && ";
-  for (const char* command : {"--help", "--version", "build --help", "import --help", "import -o - in.csv",
-                              "export in.dat", "export -o - in.dat", "check in.dat", "check --json in.dat",
-                              "stats in.dat"}) {
+  const std::pair<const char*, int> commands[] = {
+      {"--help", 1},           {"--version", 1},    {"build --help", 1},       {"import --help", 1},
+      {"import -o - in.csv", 1}, {"export in.dat", 1}, {"export -o - in.dat", 1}, {"check in.dat", 2},
+      {"check --json in.dat", 2}, {"stats in.dat", 1}, {"diff in.dat in.dat", 2}, {"diff --csv in.dat in.dat", 2},
+  };
+  for (const auto& [command, failed] : commands) {
     SCOPED_TRACE(command);
     const testing::Run full = run(cd + data_tool() + command + " > /dev/full");
-    EXPECT_EQ(full.status, 1);
-    EXPECT_NE(full.err.find("Disk full."), std::string::npos) << full.err;
+    EXPECT_EQ(full.status, failed);
+    EXPECT_EQ(full.err, "pevro-data: cannot write to standard output: Disk full.\n");
 
     const testing::Run closed = run(cd + data_tool() + command + " >&-");
-    EXPECT_EQ(closed.status, 1);
-    EXPECT_NE(closed.err.find("cannot write"), std::string::npos) << closed.err;
+    EXPECT_EQ(closed.status, failed);
+    EXPECT_EQ(closed.err, "pevro-data: cannot write to standard output: Bad file descriptor.\n");
 
     const testing::Run head = run(cd + data_tool() + command + " | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}");
     EXPECT_EQ(head.status, 0) << head.err;
     EXPECT_EQ(head.err.find("cannot write"), std::string::npos) << head.err;
+  }
+}
+
+// Failures of a run itself, injected: each keeps the status its table
+// gives, and says what was and was not written.
+TEST(StandardOutput, InjectedFailuresKeepTheirStatus) {
+  TempDir dir;
+  dir.write("in.dat", kDataFile);
+  dir.write("edits.csv", "1380013,北京,北京,010,中国联通\n");
+  dir.write("out.dat", "old\r\n");
+  const std::string cd = "cd " + quote(dir.path().string()) + " && ";
+
+  // A report that cannot be written: no data file either (status 1 is
+  // "nothing written").
+  const testing::Run report = run(cd + data_tool() + "merge -o out.dat --report /dev/full edits.csv in.dat");
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(report.err, "pevro-data: cannot write /dev/full: Disk full; nothing written\n");
+  EXPECT_EQ(read_file(dir.path() / "out.dat"), "old\r\n");
+
+  // diff out of memory: 2, not "they differ".
+  if (kMemoryLimit) {
+    const testing::Run memory = run(cd + "ulimit -v 65536; " + data_tool() + "diff default in.dat > /dev/null");
+    EXPECT_EQ(memory.status, 2);
+    EXPECT_TRUE(memory.err.starts_with("pevro-data: not enough memory for ")) << memory.err;
+    EXPECT_EQ(std::count(memory.err.begin(), memory.err.end(), '\n'), 1) << memory.err;
   }
 }
 

@@ -111,7 +111,7 @@ TEST(CheckCommand, SaysWhatAFileIsWhenItIsNoDataFile) {
   dir.write("gbk.csv", "\r\n" + gbk("1380013,北京,北京,010,中国移动\r\n"));
   dir.write("table.tsv", "号段\t省份\n1380013\t北京\n");
   dir.write("unicode.txt", utf16(u"号段\t省份\r\n"));
-  dir.write("phone.dat", write_phonedat("2302", {PhoneDatEntry{.prefix = 1300000, .card_type = 1, .province = "北京",
+  dir.write("phone.dat", write_phonedat("2302", {PhoneDatRow{.prefix = 1300000, .card_type = 1, .province = "北京",
                                                                .city = "北京", .zip = "100000", .area_code = "010"}}));
   dir.write("book.xlsx", std::string("PK\x03\x04\x14\0\x06\0", 8));
   dir.write("broken.dat", "13O0000 1 A B C D\r\n1380000,1380009 A B C D\r\n");

@@ -60,7 +60,7 @@ TEST(ImportCommand, OutputNamingTheInputIsRefusedBeforeAnyWrite) {
   for (const std::string& out : {input.string(), (dir.path() / "link.csv").string(), (dir.path() / "." / "s.csv").string()}) {
     testing::Run r = run(data_tool() + "import -o " + quote(out) + " " + quote(input.string()) + " 2>&1");
     EXPECT_EQ(r.status, 2) << r.out;
-    EXPECT_NE(r.out.find("names the input file"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("and the input " + input.string() + " are one file"), std::string::npos) << r.out;
     EXPECT_EQ(read_file(input), table);
   }
 }
@@ -136,14 +136,14 @@ TEST(ExportCommand, WritesStandardOutputAndNamesWhatItCannotKeep) {
 
 TEST(ImportCommand, PhoneDatFileBecomesADataFileOrIsRefusedWithItsPlace) {
   TempDir dir;
-  PhoneDatEntry beijing;
+  PhoneDatRow beijing;
   beijing.prefix = 1300000;
   beijing.card_type = 2;
   beijing.province = "北京";
   beijing.city = "北京";
   beijing.zip = "100000";
   beijing.area_code = "010";
-  PhoneDatEntry next = beijing;
+  PhoneDatRow next = beijing;
   next.prefix = 1300001;
   std::string bytes = write_phonedat("2302", {beijing, next});
   const auto good = dir.write("phone.dat", bytes);
@@ -166,7 +166,7 @@ TEST(ImportCommand, PhoneDatFileBecomesADataFileOrIsRefusedWithItsPlace) {
 // show it is read as CSV, which fails, and the message says how to learn why.
 TEST(ImportCommand, KnowsAPhoneDatByItsBytes) {
   TempDir dir;
-  PhoneDatEntry entry{.prefix = 1300000, .card_type = 1, .province = "北京", .city = "北京", .zip = "100000",
+  PhoneDatRow entry{.prefix = 1300000, .card_type = 1, .province = "北京", .city = "北京", .zip = "100000",
                       .area_code = "010"};
   const std::string bytes = write_phonedat("2302", {entry});
   const auto good = dir.write("phone.dat", bytes);
@@ -182,13 +182,19 @@ TEST(ImportCommand, KnowsAPhoneDatByItsBytes) {
   EXPECT_NE(columns.out.find("reads as a phone.dat; --columns and --encoding are for CSV input"), std::string::npos)
       << columns.out;
 
+  // So do merge and diff, which read their sources as import does.
   const auto cut = dir.write("cut.dat", bytes.substr(0, bytes.size() - 1));
-  testing::Run refused = run(data_tool() + "import -o " + out + " " + quote(cut.string()) + " 2>&1");
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.out.find("read as a CSV by its first bytes; --format phonedat, data or csv reads it as another "
-                             "(a phone.dat too damaged to be known by its head: --format phonedat says what is wrong)"),
-            std::string::npos)
-      << refused.out;
+  const std::pair<std::string, int> commands[] = {
+      {"import -o " + out + " ", 1}, {"merge -o " + out + " ", 1}, {"diff default ", 2}};
+  for (const auto& [command, status] : commands) {
+    testing::Run refused = run(data_tool() + command + quote(cut.string()) + " 2>&1");
+    EXPECT_EQ(refused.status, status) << command;
+    EXPECT_NE(refused.out.find("read as a CSV by its first bytes; --format phonedat, data or csv reads it as another "
+                               "(a phone.dat too damaged to be known by its head: --format phonedat says what is "
+                               "wrong)"),
+              std::string::npos)
+        << command << ": " << refused.out;
+  }
   testing::Run forced = run(data_tool() + "import --format phonedat -o " + out + " " + quote(cut.string()) + " 2>&1");
   EXPECT_NE(forced.out.find("is not a whole number of 9-byte entries"), std::string::npos) << forced.out;
 }

@@ -126,9 +126,9 @@ TEST(MergeSources, ReportRowsAreRangesOfOneDifference) {
 // Each source in the format its bytes show: a phone.dat, a CSV of edits and
 // a data file, merged in that order.
 TEST(MergeSources, SourcesOfEveryFormat) {
-  PhoneDatEntry shenzhen{.prefix = 1340000, .card_type = 1, .province = "广东省", .city = "深圳", .zip = "518000",
+  PhoneDatRow shenzhen{.prefix = 1340000, .card_type = 1, .province = "广东省", .city = "深圳", .zip = "518000",
                          .area_code = "0755"};
-  PhoneDatEntry next = shenzhen;
+  PhoneDatRow next = shenzhen;
   next.prefix = 1340001;
   const std::string files[] = {
       write_phonedat("2302", {shenzhen, next}),

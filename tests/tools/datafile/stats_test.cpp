@@ -43,13 +43,24 @@ TEST(CoverageBySegment, PlacesAndCardTypesCountedPerSegment) {
   EXPECT_EQ(stats.segments.total().card_type_only, 10);
 }
 
+// Counted as pevro-lookup reads the file: it stops at a record longer than
+// a row may be, as at a read error.
+TEST(Stats, StopsWhereTheLookupStops) {
+  pevro::testing::MemorySource source("1300000 1300999 A B 010 D\r\n1301000 1301999 A B 010 " +
+                                      std::string(1 << 20, 'D') + "\r\n1302000 1302999 A B 010 D\r\n");
+  const DataStats s = data_stats(source);
+  EXPECT_EQ(s.records, 1u);
+  ASSERT_TRUE(s.stopped.has_value());
+  EXPECT_EQ(s.stopped->message, "Record longer than 1 MiB.");
+}
+
 TEST(Stats, ReadErrorKeepsTheFailuresOwnMessage) {
   const std::string bytes = "1300000 1300999 A B 010 D\r\n1301000 1301999 A B 010 D\r\n";
   pevro::testing::MemorySource eio(bytes, 8, 30, 5);
   const DataStats s = data_stats(eio);
   ASSERT_TRUE(s.stopped.has_value());
   EXPECT_EQ(s.stopped->code, 5);
-  EXPECT_EQ(s.stopped->message, "I/O error 5.");
+  EXPECT_EQ(s.stopped->message, "Input/output error.");
   pevro::testing::MemorySource bad_number("1300000 13O0999 A B 010 D\r\n");
   const DataStats bad = data_stats(bad_number);
   ASSERT_TRUE(bad.stopped.has_value());

@@ -112,7 +112,7 @@ TEST(DataFileReader, StopsWhereQueriesFailAndSaysWhatFollowsAnEndMark) {
 }
 
 TEST(ImportFormats, KnownByTheirBytes) {
-  PhoneDatEntry entry{.prefix = 1300000, .card_type = 2, .province = "北京", .city = "北京", .zip = "100000",
+  PhoneDatRow entry{.prefix = 1300000, .card_type = 2, .province = "北京", .city = "北京", .zip = "100000",
                       .area_code = "010"};
   const std::string phonedat = write_phonedat("2302", {entry});
   const struct {

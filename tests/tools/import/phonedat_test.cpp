@@ -11,9 +11,9 @@
 namespace pevro::tools {
 namespace {
 
-PhoneDatEntry entry(std::int32_t prefix, std::uint8_t card, std::string province, std::string city,
+PhoneDatRow entry(std::int32_t prefix, std::uint8_t card, std::string province, std::string city,
                     std::string area_code) {
-  PhoneDatEntry e;
+  PhoneDatRow e;
   e.prefix = prefix;
   e.card_type = card;
   e.province = std::move(province);
@@ -23,7 +23,7 @@ PhoneDatEntry entry(std::int32_t prefix, std::uint8_t card, std::string province
   return e;
 }
 
-const std::vector<PhoneDatEntry> kGood{
+const std::vector<PhoneDatRow> kGood{
     entry(1300000, 2, "北京", "北京", "010"),        entry(1300001, 2, "北京", "北京", "010"),
     entry(1300002, 2, "北京", "北京", "010"),        entry(1300004, 2, "北京", "北京", "010"),
     entry(1340000, 1, "广东", "深圳", "0755"),       entry(1700000, 4, "广东", "深圳", "0755"),
@@ -43,8 +43,9 @@ TEST(PhoneDat, GoodFileBecomesMergedRanges) {
   ASSERT_TRUE(dat.ok()) << dat.failure().message;
   EXPECT_EQ(dat->version, "2302");
   ASSERT_EQ(dat->entries.size(), kGood.size());
-  EXPECT_EQ(dat->entries[4].city, "深圳");
-  EXPECT_EQ(dat->entries[4].zip, "100000");
+  const PhoneDatRecord& shenzhen = dat->records[dat->entries[4].record];
+  EXPECT_EQ(shenzhen.city, "深圳");
+  EXPECT_EQ(shenzhen.zip, "100000");
 
   const ImportResult r = import_phonedat(*dat);
   EXPECT_TRUE(r.problems.empty());
@@ -92,6 +93,8 @@ TEST(PhoneDat, DamageIsRefusedWithItsPlace) {
        "the record offset"},
       {"record offset inside the index", with([&](std::string& b) { put32(b, at_entry(2) + 4, static_cast<std::uint32_t>(index)); }),
        2, "the record offset"},
+      {"record offset inside a record", with([&](std::string& b) { put32(b, at_entry(2) + 4, 9); }), 2,
+       "the record offset 9 lies inside a record"},
       {"record without its NUL", with([&](std::string& b) { b[index - 1] = 'x'; }), 7, "the record at offset"},
       {"record of three texts", write_phonedat("2302", {entry(1300000, 1, "北京", "北京|010", "")}), 0,
        "the record at offset"},
