@@ -69,7 +69,9 @@ def _threads(threads):
         raise TypeError(f"threads must be an int, not {type(threads).__name__}")
     if threads < 1:
         raise ValueError(f"threads must be 1 or more, not {threads}")
-    return threads
+    # No call is ever cut in more slices than this (nor than it has rows
+    # for: a thread takes 32,768 at least).
+    return min(threads, 1024)
 
 
 class _Opened:

@@ -79,8 +79,6 @@ def _from_extension(array, what):
         if dtype.numpy_dtype != np.float64:
             raise _wrong(what, f" of {dtype}, which cannot hold an eleven-digit number; use Float64, Int64 or str")
         return Values("float64", array.to_numpy(dtype=np.float64, na_value=np.nan))
-    if dtype.kind in "OU":
-        return Values("objects", np.asarray(array, dtype=object))
     raise _wrong(what, f" of {dtype}")
 
 
@@ -98,7 +96,9 @@ def read(values):
         return _from_numpy(values, "an array")
     elif isinstance(values, (list, tuple)):
         return Values("objects", tuple(values))
-    elif isinstance(values, (str, bytes, int, float)) or values is None:
+    elif values is None:
+        raise _wrong("None", "")
+    elif isinstance(values, (str, bytes, int, float)):
         raise _wrong(f"one {type(values).__name__}", "; db.lookup() takes one number")
     else:
         raise _wrong(_type_name(values), "")

@@ -7,6 +7,7 @@ import io
 import os
 import subprocess
 
+import numpy as np
 import pandas as pd
 import pytest
 
@@ -58,6 +59,17 @@ def as_text(frame):
     """The answer columns of a lookup_many() result as pevro-lookup writes
     them: text, empty where the answer leaves a field empty."""
     return frame[ANSWER_COLUMNS].astype(object).fillna("").reset_index(drop=True)
+
+
+def assert_same_answers(got, want):
+    """Two lookup_many() results hold the same answers with the same
+    categories and index (compared by their codes: assert_frame_equal takes
+    seconds on a few hundred thousand categorical rows)."""
+    assert list(got.columns) == list(want.columns) == ANSWER_COLUMNS
+    assert got.index.equals(want.index)
+    for name in ANSWER_COLUMNS:
+        assert got[name].dtype == want[name].dtype, name
+        np.testing.assert_array_equal(got[name].cat.codes.to_numpy(), want[name].cat.codes.to_numpy(), err_msg=name)
 
 
 @pytest.fixture()
