@@ -171,16 +171,26 @@ def test_a_worker_opens_a_database_it_is_sent_many_times_once(tmp_path):
     assert first.lookup("13800138000").city == "北京"
 
 
-def test_threads_answer_as_one(db):
+def test_each_column_type_on_threads_answers_as_its_values_one_by_one(db):
+    # 300,000 rows: several threads' slices, each of many of the batches a
+    # thread answers at a time, with rows known before any lookup (missing
+    # values, fractions) scattered across their edges.
     rng = np.random.default_rng(3)
     numbers = rng.integers(13_000_000_000, 19_999_999_999, 300_000)
     texts = pd.Series(numbers.astype(str).astype(object))
     texts[::7] = "+86 " + texts[::7]
-    one = {kind: db.lookup_many(values) for kind, values in (("int64", numbers), ("str", texts))}
-    for kind, values in (("int64", numbers), ("str", texts)):
-        assert_same_answers(db.lookup_many(values, threads=3), one[kind])
-    # Two calls at once, from two threads.
+    gaps = pd.Series(numbers, dtype="Int64")
+    gaps[::5] = pd.NA
+    floats = numbers.astype(np.float64)
+    floats[::3] = np.nan
+    floats[1::11] += 0.5
+    columns = {"int64": numbers, "str": texts, "Int64": gaps, "float64": floats}
+    one_by_one = {kind: db.lookup_many(list(values)) for kind, values in columns.items()}
+    for kind, values in columns.items():
+        for threads in (1, 3):
+            assert_same_answers(db.lookup_many(values, threads=threads), one_by_one[kind])
+    # Calls at once, from two threads.
     with concurrent.futures.ThreadPoolExecutor(2) as pool:
-        calls = [pool.submit(db.lookup_many, values, threads=2) for values in (numbers, texts, numbers, texts)]
-        for call, kind in zip(calls, ("int64", "str", "int64", "str")):
-            assert_same_answers(call.result(), one[kind])
+        calls = {kind: pool.submit(db.lookup_many, values, threads=2) for kind, values in columns.items()}
+        for kind, call in calls.items():
+            assert_same_answers(call.result(), one_by_one[kind])
