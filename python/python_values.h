@@ -5,6 +5,12 @@
 // text Python writes for it (1.5, 1e-05, inf); a missing value (None, NaN,
 // pd.NA, pd.NaT) an empty cell. Anything else is no number: TypeError,
 // naming its type. Called with the interpreter's lock held.
+//
+// It parses no bytes, so it has no fuzz target: a text goes to the library
+// as Python holds it (the library's reading of texts is what the fuzz
+// targets hold to its rules), and what is decided here is decided by each
+// value's type, every branch of which the table of hostile inputs in
+// python/tests/test_hostile_inputs.py takes, in the sanitizer build too.
 #pragma once
 
 #include <Python.h>
