@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Makes the Debian packages from a built tree (pevro and libpevro-dev),
-# holds them to Debian's own checkers (lintian, desktop-file-validate,
-# appstreamcli, hardening-check), unpacks them into a temporary root (as
-# `dpkg-deb -x` does, without touching the system) and runs the programs,
-# their manual pages and their completion from there, away from the build
-# tree, and builds a program against the library from there.
+# (and python3-pevro, when the build made the Python module), holds them to
+# Debian's own checkers (lintian, desktop-file-validate, appstreamcli,
+# hardening-check), unpacks them into a temporary root (as `dpkg-deb -x`
+# does, without touching the system) and runs the programs, their manual
+# pages and their completion from there, away from the build tree, builds a
+# program against the library from there and imports the Python module
+# from there.
 #
-#   package/package_test.sh CPACK BUILD_DIR DEBIAN_VERSION hardened|not-hardened [FLAGS]
+#   package/package_test.sh CPACK BUILD_DIR DEBIAN_VERSION hardened|not-hardened [FLAGS [PYTHON]]
 #
 # "not-hardened" (a sanitizer or debug build) leaves out the hardening checks.
 # FLAGS go to the compile and link of a program against the packaged
-# library: a sanitizer build's library needs its run-times.
+# library: a sanitizer build's library needs its run-times. PYTHON, the
+# interpreter the module was built for, says that the build made it.
 #
 # Everything is written under a fresh temporary folder, so the test works
 # wherever the checkout lies and for any user, root included.
@@ -21,6 +24,7 @@ build=$2
 version=$3
 hardening=$4
 flags=${5:-}
+python=${6:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/shell_checks.sh"
@@ -45,6 +49,7 @@ need pkg-config pkg-config "names the folder bash-completion reads"
   exit 1
 }
 packages=(pevro libpevro-dev)
+[[ -z $python ]] || packages+=(python3-pevro)
 all=("$work"/out/*.deb)
 [[ ${#all[@]} -eq ${#packages[@]} ]] || { fail "expected ${#packages[@]} packages, found: ${all[*]}"; exit 1; }
 for package in "${packages[@]}"; do
@@ -87,10 +92,30 @@ for file in ./usr/include/pevro/pevro.h "./usr/lib/$arch_dir/libpevro.a" "./usr/
 done
 ! dpkg-deb -c "$deb" | grep -qE 'include/pevro|libpevro|pkgconfig|cmake/Pevro' || fail "pevro holds some of the library's files"
 ! grep -qE 'bin/|share/pevro/' <<<"$dev_files" || fail "libpevro-dev holds some of the programs' files"
+python_dir=usr/lib/python3/dist-packages/pevro
+if [[ -n $python ]]; then
+  python_deb=$(echo "$work"/out/python3-pevro_*.deb)
+  python_files=$(dpkg-deb -c "$python_deb" | awk '{print $NF}' | grep -v '/$')
+  for file in __init__.py _values.py _frame.py dask.py "_pevro.cpython-311-$arch_dir.so"; do
+    grep -qx -- "./$python_dir/$file" <<<"$python_files" || fail "python3-pevro lacks $python_dir/$file"
+  done
+  ! grep -qE '__pycache__|\.pyc$|bin/|share/pevro/|include/' <<<"$python_files" ||
+    fail "python3-pevro holds byte code or another package's files"
+  ! dpkg-deb -c "$deb" "$dev_deb" | grep -q dist-packages || fail "pevro or libpevro-dev holds some of the module's files"
+  python_depends=$(dpkg-deb -f "$python_deb" Depends)
+  echo "Depends of python3-pevro: $python_depends"
+  for wanted in "python3 (>= 3.11~)" "python3 (<< 3.12)" python3-numpy python3-pandas "pevro (= $version)" libstdc++6; do
+    [[ $python_depends == *"$wanted"* ]] || fail "python3-pevro does not depend on $wanted"
+  done
+  [[ $(dpkg-deb -f "$python_deb" Recommends) == "python3-dask, python3-distributed" ]] ||
+    fail "python3-pevro does not recommend python3-dask and python3-distributed"
+  [[ $(dpkg-deb -f "$python_deb" Section) == python ]] || fail "python3-pevro is not in the section python"
+fi
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 dpkg-deb -x "$dev_deb" "$root"
+[[ -z $python ]] || dpkg-deb -x "$python_deb" "$root"
 prefix=$root/usr
 for file in bin/pevro bin/pevro-lookup bin/pevro-data share/pevro/pevro.dat share/pevro/segments.tsv \
     share/applications/pevro.desktop libexec/pevro/pevro-start share/icons/hicolor/32x32/apps/pevro.png \
@@ -126,7 +151,8 @@ done
 # be had on it: glibc's start files (crt1.o, crti.o) carry no CET note, so
 # the linker marks no program IBT/SHSTK, whatever the compiler is told.
 if [[ $hardening == hardened ]]; then
-  checked=$(hardening-check --nocfprotection "$prefix"/bin/pevro "$prefix"/bin/pevro-lookup "$prefix"/bin/pevro-data 2>&1) ||
+  checked=$(hardening-check --nocfprotection "$prefix"/bin/pevro "$prefix"/bin/pevro-lookup "$prefix"/bin/pevro-data \
+    ${python:+"$root/$python_dir"/_pevro.*.so} 2>&1) ||
     fail "hardening-check:"$'\n'"$checked"
 fi
 
@@ -185,6 +211,21 @@ if g++ -std=c++20 $flags -o "$work/lookup_numbers" "$here/../examples/lookup_num
     fail "without a data set, the library does not look where the package installs it: $out"
 else
   fail "a program does not build against the packaged library: $(cat "$work/example.log")"
+fi
+
+# The module imported from the unpacked tree with Debian's Python, answering
+# from the packaged data set, and without one looking where the package
+# puts it.
+if [[ -n $python ]]; then
+  import_check='import pevro; print(pevro.__file__); print(pevro.lookup_many(["13800138000"]).iloc[0].tolist())'
+  expect "$root/$python_dir/__init__.py" env PYTHONPATH="$root/usr/lib/python3/dist-packages" \
+    PEVRO_DATA="$prefix/share/pevro/pevro.dat" "$python" -c "$import_check"
+  expect "['北京', '北京', '010', '中国移动', 'found', nan]" env PYTHONPATH="$root/usr/lib/python3/dist-packages" \
+    PEVRO_DATA="$prefix/share/pevro/pevro.dat" "$python" -c "$import_check"
+  out=$(env -u PEVRO_DATA XDG_DATA_HOME="$work/no-user-data" PYTHONPATH="$root/usr/lib/python3/dist-packages" \
+    "$python" -c "$import_check" 2>&1) || true
+  [[ $out == *"pevro.Error: no data file; looked for:"*"/usr/share/pevro (installed with the library)"* ]] ||
+    fail "without a data set, the module does not say that it looked where the package installs it: $out"
 fi
 
 end_checks package_test "the package installs and its programs run"

@@ -27,7 +27,13 @@ TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev      # the libFuzzer targets (fuzz/run.sh)
   python3                          # reads ctest's JUnit summary; bench/plot.sh reads the benchmark JSON
   python3-openpyxl                 # the pevro-lookup --xlsx test reads the workbook back as Excel would
-  python3-pandas                   # the import test reads the tables pandas' to_csv writes (UTF-16, GBK)
+  python3-pandas                   # the import test reads the tables pandas' to_csv writes (UTF-16, GBK); the Python module's DataFrames
+  pybind11-dev python3-pybind11    # the Python module pevro is built with pybind11 (its CMake package and headers)
+  python3-dev                      # the Python module: Debian's Python headers (Python.h) it is compiled against
+  python3-numpy                    # the Python module's arrays of numbers and answer codes
+  python3-dask python3-distributed # pevro.dask and its test on a local cluster of worker processes
+  python3-pytest                   # runs the Python module's tests
+  python3-phonenumbers             # bench/python_lookup.py: libphonenumber's Python geocoder, the peer it is timed against
   file                             # the package: CPack finds the programs with it (dpkg-shlibdeps computes Depends)
   lintian                          # the package test: Debian's package checker
   devscripts                       # the package test: hardening-check on the packaged programs

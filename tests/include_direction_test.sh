@@ -35,6 +35,8 @@ allowed cli cli textkit lookup
 allowed tools tools textkit lookup
 allowed vcl vcl
 allowed app app vcl lookup
+# The Python module's C++ reaches the library through <pevro/pevro.h> alone.
+allowed python python
 # The example includes only the installed header, as <pevro/pevro.h>.
 grep -q '^#include <pevro/pevro.h>' "$root/examples/lookup_numbers.cpp" || fail "the example does not include <pevro/pevro.h>"
 ! grep -q '^#include "' "$root/examples/lookup_numbers.cpp" || fail "the example includes a header of the project's own"
