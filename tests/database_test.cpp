@@ -369,6 +369,9 @@ TEST(DatabaseTest, FindsTheDataFileInItsOrder) {
                                " (current folder, any case)\n  pevro.dat in " + no_xdg +
                                "/pevro (your own data set, $XDG_DATA_HOME/pevro)\n  pevro.dat in "))
       << none;
+  // The install prefix's data set, then the package's.
+  EXPECT_NE(none.find("\n  pevro.dat in " PEVRO_PREFIX_DATA_FOLDER " (installed with the library)"), std::string::npos)
+      << none;
   EXPECT_TRUE(none.ends_with("/usr/share/pevro (installed with the library)")) << none;
 }
 
