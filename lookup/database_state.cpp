@@ -52,7 +52,8 @@ DatabaseState::DatabaseState(ByteSource& source, std::filesystem::path path) {
     const std::string line = info.problem_line ? std::to_string(info.problem_line) : std::string();
     info.problem = info.path.string() + (line.empty() ? "" : ":" + line) + ": " + failure->what();
     data_error_reason = (line.empty() ? "data file: " : "data file line " + line + ": ") + failure->what();
-    if (index.record_count() == 0 && index.malformed_record_offset() && looks_like_phone_dat(info.path.string())) {
+    if (file && index.record_count() == 0 && index.malformed_record_offset() &&
+        looks_like_phone_dat(info.path.string())) {
       info.problem += ". " + phone_dat_hint(info.path.string());
     }
   }
