@@ -1,49 +1,11 @@
 #include "data_notes.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
-
-#include "byte_words.h"
-#include "gbk_text.h"
+#include "data_file_hints.h"
 #include "io_failure.h"
 #include "system_error_text.h"
-#include "utf8_text.h"
 
 namespace pevro::cli {
 namespace {
-
-// Region texts saved as UTF-8: some are not ASCII, and every one that is not
-// is valid UTF-8, which GBK text almost never is.
-bool region_texts_are_utf8(const FirstMatchIndex& index) {
-  std::size_t utf8 = 0;
-  for (std::uint32_t region = 0; region < index.region_count(); ++region) {
-    const std::string_view text = index.region(region);
-    if (byte_words::is_ascii(text)) continue;
-    if (!is_valid_utf8(text)) return false;
-    ++utf8;
-  }
-  return utf8 > 0;
-}
-
-// A phone.dat file fails at its first record: a four-digit version, then
-// the binary offset of its index. Its name, or those opening bytes, tell it.
-bool looks_like_phone_dat(const std::string& path) {
-  std::string name = path.substr(path.find_last_of('/') + 1);
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (name == "phone.dat") return true;
-  char head[8];
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const ssize_t n = ::read(fd, head, sizeof head);
-  ::close(fd);
-  if (n != sizeof head || !byte_words::all_digits(std::string_view(head, 4))) return false;
-  // An offset inside a file of a few megabytes has a zero high byte; text
-  // never holds one.
-  return head[7] == '\0';
-}
 
 std::string without_full_stop(std::string text) {
   if (text.ends_with('.')) text.pop_back();
@@ -70,14 +32,11 @@ void note_data_file(const SearchingDataFileSystem& files, const IndexedLookup& l
                    std::to_string(index.record_count()) + " (" + without_full_stop(failure_text(*failure)) +
                    "); numbers that no earlier record covers answer io_error\n";
     if (index.record_count() == 0 && looks_like_phone_dat(path)) {
-      diagnostics += "pevro-lookup: " + path + " looks like a phone.dat file; pevro-data import --format phonedat -o "
-                     "pevro.dat " + path + " converts it\n";
+      diagnostics += "pevro-lookup: " + phone_dat_hint(path) + "\n";
     }
   }
   if (region_texts_are_utf8(index)) {
-    diagnostics += "pevro-lookup: the data file " + path +
-                   " holds its place names in UTF-8, but a data file's text is GBK, so they show as other "
-                   "characters; convert it with iconv -f UTF-8 -t CP936 " + path + " > pevro-gbk.dat\n";
+    diagnostics += "pevro-lookup: " + utf8_places_hint(path) + "\n";
   }
 }
 

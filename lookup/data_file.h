@@ -2,6 +2,8 @@
 // without regard to case, opened read-only and never mapped.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +30,10 @@ bool is_regular_file_path(const std::string& path);
 // Opens `path` for reading without blocking on a FIFO that replaced the file
 // after the check, and refuses anything that is not a regular file once open.
 std::unique_ptr<ByteSource> open_data_file(const std::string& path);
+
+// What a file of this mode is, as messages name it: "a folder", "a FIFO",
+// "a character device", ...
+std::string_view file_kind(mode_t mode);
 
 // What an open descriptor tells of its file without moving its offset: the
 // size and modification time (fstat) and a fingerprint of the opening bytes,

@@ -1,7 +1,10 @@
 // The public Database: opening a file, and the lookups, one at a time and
 // in batches.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "data_file.h"
 #include "database_state.h"
@@ -13,6 +16,17 @@ namespace pevro {
 namespace {
 
 using detail::DatabaseState;
+
+// Why `path` did not open. A folder, FIFO or device in the file's place is
+// refused as a missing file is, but named for what it is: "File not found"
+// of a folder that is there would send its reader looking for the wrong thing.
+std::string open_failure_text(const std::filesystem::path& path, const IoFailure& failure) {
+  struct stat st;
+  if (failure.code() == io_code::kFileNotFound && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    return "it is " + std::string(file_kind(st.st_mode)) + ", not a regular file.";
+  }
+  return error_display_text(failure.what());
+}
 
 void check_sizes(std::size_t in, std::size_t out) {
   if (in != out) {
@@ -60,7 +74,7 @@ std::shared_ptr<const Database> Database::open(const std::filesystem::path& path
   try {
     source = open_data_file(path.string());
   } catch (const IoFailure& failure) {
-    throw Error("cannot open the data file " + path.string() + ": " + error_display_text(failure.what()));
+    throw Error("cannot open the data file " + path.string() + ": " + open_failure_text(path, failure));
   }
   auto state = std::make_unique<const DatabaseState>(*source, path);
   // A read error leaves records unread that no later look at the file would

@@ -6,6 +6,7 @@
 
 #include "byte_stream.h"
 #include "data_file.h"
+#include "data_file_hints.h"
 #include "fd_source.h"
 #include "gbk_text.h"
 #include "messages.h"
@@ -51,7 +52,12 @@ DatabaseState::DatabaseState(ByteSource& source, std::filesystem::path path) {
     const std::string line = info.problem_line ? std::to_string(info.problem_line) : std::string();
     info.problem = info.path.string() + (line.empty() ? "" : ":" + line) + ": " + failure->what();
     data_error_reason = (line.empty() ? "data file: " : "data file line " + line + ": ") + failure->what();
+    if (file && index.record_count() == 0 && index.malformed_record_offset() &&
+        looks_like_phone_dat(info.path.string())) {
+      info.problem += ". " + phone_dat_hint(info.path.string());
+    }
   }
+  if (region_texts_are_utf8(index)) info.warning = utf8_places_hint(info.path.string());
 
   // The place fields. A field has far fewer values than there are places
   // (thirty-odd provinces): each place's value is numbered in order of

@@ -26,8 +26,9 @@ namespace pevro::detail {
 struct DatabaseState {
   // Reads the records of `source` and decodes everything the lookups hand
   // out. Facts about the file that only a descriptor can give (its size,
-  // time and opening bytes, and the line of a malformed record) come from
-  // `source` when it is an FdSource, and stay empty otherwise.
+  // time and opening bytes, the line of a malformed record, and whether a
+  // file that fails at once is a phone.dat) come from `source` when it is
+  // an FdSource, and stay empty otherwise.
   DatabaseState(ByteSource& source, std::filesystem::path path);
 
   AnswerCode not_found_code() const { return places; }

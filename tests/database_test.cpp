@@ -266,15 +266,50 @@ TEST(DatabaseTest, OpenRefusesWhatCannotBeRead) {
   const std::filesystem::path missing = dir.path() / "missing.dat";
   const std::filesystem::path fifo = dir.path() / "fifo.dat";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::filesystem::path& path : {missing, dir.path(), fifo}) {
+  // What is there but is no file is named for what it is.
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {missing, "File not found."},
+      {dir.path(), "it is a folder, not a regular file."},
+      {fifo, "it is a FIFO, not a regular file."},
+      {"/dev/null", "it is a character device, not a regular file."},
+  };
+  for (const auto& [path, why] : cases) {
     try {
       Database::open(path);
       ADD_FAILURE() << path << " opened";
     } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "cannot open the data file " + path.string() + ": File not found.");
+      EXPECT_EQ(std::string(e.what()), "cannot open the data file " + path.string() + ": " + why);
     }
   }
   EXPECT_THROW(Handle{missing}, Error);
+}
+
+// A file that opens but is something else than a data file of GBK text
+// says what it is and how to set it right, as pevro-lookup says it.
+TEST(DatabaseTest, InfoSaysWhatAMisleadingFileIs) {
+  TempDir dir;
+  const std::string phone_dat = "1702" + std::string("\x10\0\0\0", 4) + "x";  // a version, then a binary offset
+  const std::filesystem::path binary = dir.write("data.bin", phone_dat);
+  const std::filesystem::path utf8 = dir.write("utf8.dat", "1380013 1380013 北京 北京 010 中国移动\r\n");
+  const std::filesystem::path plain = dir.write("pevro.dat", kFixture);
+
+  const auto from_binary = Database::open(binary);
+  const Info& phone = from_binary->info();
+  EXPECT_FALSE(phone.clean);
+  EXPECT_EQ(phone.problem, binary.string() + ":1: Invalid numeric input. " + binary.string() +
+                               " looks like a phone.dat file; pevro-data import --format phonedat -o pevro.dat " +
+                               binary.string() + " converts it");
+  std::string why;
+  EXPECT_FALSE(Handle(plain).reload(binary, &why));
+  EXPECT_EQ(why, phone.problem);
+
+  const auto from_utf8 = Database::open(utf8);
+  EXPECT_TRUE(from_utf8->info().clean);
+  EXPECT_EQ(from_utf8->info().warning,
+            "the data file " + utf8.string() + " holds its place names in UTF-8, but a data file's text is GBK, so "
+            "they show as other characters; convert it with iconv -f UTF-8 -t CP936 " + utf8.string() +
+            " > pevro-gbk.dat");
+  EXPECT_EQ(Database::open(plain)->info().warning, "");
 }
 
 // Runs `body` in a child with `env` set (null: unset) and `cwd` as its
@@ -333,6 +368,9 @@ TEST(DatabaseTest, FindsTheDataFileInItsOrder) {
   EXPECT_TRUE(none.starts_with("no data file; looked for:\n  pevro.dat in " + (dir.path() / "empty").string() +
                                " (current folder, any case)\n  pevro.dat in " + no_xdg +
                                "/pevro (your own data set, $XDG_DATA_HOME/pevro)\n  pevro.dat in "))
+      << none;
+  // The install prefix's data set, then the package's.
+  EXPECT_NE(none.find("\n  pevro.dat in " PEVRO_PREFIX_DATA_FOLDER " (installed with the library)"), std::string::npos)
       << none;
   EXPECT_TRUE(none.ends_with("/usr/share/pevro (installed with the library)")) << none;
 }

@@ -93,9 +93,15 @@ struct Info {
   // not ("/x/pevro.dat:12: Invalid numeric input"), `problem_line` its line
   // (0 when the failure has none, such as a read error), and lookups that
   // reach it answer data_error; numbers that earlier records cover are found.
+  // A file that fails at its first record and looks like a phone.dat file
+  // is said to be one, with the command that converts it.
   bool clean = true;
   std::string problem;
   std::uint64_t problem_line = 0;
+  // Empty, or what makes a file that reads answer wrongly, with the way to
+  // set it right, as the programs warn of it: place names saved as UTF-8,
+  // where a data file's text is GBK, so that they show as other characters.
+  std::string warning;
 };
 
 // Where a data file is looked for when no path names one.

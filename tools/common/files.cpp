@@ -19,17 +19,6 @@ Failure not_a_regular_file(const std::string& path, mode_t mode) {
 
 }  // namespace
 
-std::string_view file_kind(mode_t mode) {
-  if (S_ISREG(mode)) return "a regular file";
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISLNK(mode)) return "a symbolic link";
-  return "not a file";
-}
-
 Result<std::string> read_whole_file(const std::string& path) {
   const bool stdin_input = path == "-";
   // Held whole: only a file's own size bounds it.

@@ -2,11 +2,8 @@
 // file the way a query opens it. (Files read as a stream: input_file.h.)
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "byte_source.h"
 #include "common/failure.h"
@@ -23,9 +20,5 @@ Result<std::string> read_whole_file(const std::string& path);
 // file") where the window says only that there is no data file. A failure
 // names the path as its file.
 Result<std::unique_ptr<ByteSource>> open_data(const std::string& path);
-
-// What a file of this mode is, as messages name it: "a folder", "a FIFO",
-// "a character device", ...
-std::string_view file_kind(mode_t mode);
 
 }  // namespace pevro::tools

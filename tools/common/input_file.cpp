@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/files.h"
+#include "data_file.h"
 #include "fd_source.h"
 #include "io_failure.h"
 
