@@ -45,9 +45,7 @@ DatabaseState::DatabaseState(ByteSource& source, std::filesystem::path path) {
   info.prefixes = index.keys_covered(kFirstMobilePrefix, kLastMobilePrefix);
   if (const IoFailure* failure = index.tail_failure()) {
     info.clean = false;
-    if (file && index.malformed_record_offset()) {
-      info.problem_line = line_at_offset(file->fd(), *index.malformed_record_offset());
-    }
+    if (file) info.problem_line = line_at_offset(file->fd(), *index.unread_record_offset());
     const std::string line = info.problem_line ? std::to_string(info.problem_line) : std::string();
     info.problem = info.path.string() + (line.empty() ? "" : ":" + line) + ": " + failure->what();
     data_error_reason = (line.empty() ? "data file: " : "data file line " + line + ": ") + failure->what();

@@ -155,9 +155,11 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
   std::vector<PlainRecord> plain;
   RangeRecord record;
   RangeReader reader(stream);
+  std::uint64_t unread = 0;  // where the records not yet added start
   try {
     for (;;) {
       plain.clear();
+      unread = reader.offset();
       reader.read_plain_records(plain);
       if (!reserved && plain.size() >= kReserveFrom) {
         ranges.reserve(1 << 20);
@@ -170,6 +172,7 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
       // A region text longer than any real one stops the index as a read
       // failure would: the rest of the file is never held in memory.
       const std::uint64_t record_start = reader.offset();
+      unread = record_start;
       reader.read_record(record, kMaxRowBytes);
       if (record.failure != 0) {
         index.tail_failure_ = IoFailure(record.failure);
@@ -180,6 +183,7 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
     }
   } catch (const IoFailure& failure) {
     index.tail_failure_ = failure;
+    index.read_failure_offset_ = unread;
   }
 
   std::vector<KeyRun> runs = sorted_and_disjoint(ranges) ? std::move(ranges) : first_match_runs(ranges);

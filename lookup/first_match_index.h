@@ -79,6 +79,12 @@ class FirstMatchIndex {
   // not blank), when the failure is the record's own rather than a read
   // error's.
   std::optional<std::uint64_t> malformed_record_offset() const { return malformed_record_offset_; }
+  // Where the first record not read starts, whatever stopped the reading:
+  // the malformed record's offset, or the start of the first record a read
+  // error left unread (blanks before it included).
+  std::optional<std::uint64_t> unread_record_offset() const {
+    return malformed_record_offset_ ? malformed_record_offset_ : read_failure_offset_;
+  }
   // How many keys from `first` to `last` find a region.
   std::uint64_t keys_covered(std::int32_t first, std::int32_t last) const;
 
@@ -110,6 +116,7 @@ class FirstMatchIndex {
   std::size_t records_read_ = 0;
   std::optional<IoFailure> tail_failure_;
   std::optional<std::uint64_t> malformed_record_offset_;
+  std::optional<std::uint64_t> read_failure_offset_;
 };
 
 }  // namespace pevro

@@ -1,6 +1,5 @@
 #include "cmd/not_a_data_file.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "byte_words.h"
@@ -57,20 +56,13 @@ std::optional<Finding> not_a_data_file(const std::string& path) {
     if (verdict.utf16())
       return finding_on(1, "this is UTF-16 text, as a table saved as Unicode text is, and never a data file: " +
                                import + " reads a CSV or TSV table into one");
-    // The first line that is not blank: a table's header or first row.
-    std::uint64_t line = 0;
-    for (std::string_view rest = opening.substr(verdict.bom_size); !rest.empty();) {
-      ++line;
-      const std::size_t lf = rest.find('\n');
-      const std::string_view text = rest.substr(0, lf);
-      rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
-      if (std::all_of(text.begin(), text.end(), is_blank_byte)) continue;
-      if (text.find(verdict.separator) == std::string_view::npos || starts_with_two_bounds(text)) return std::nullopt;
-      const bool tabs = verdict.separator == '\t';
-      return finding_on(line, std::string("this is a ") + (tabs ? "tab-separated" : "CSV") + " table, not a data " +
-                                  "file (the line holds " + (tabs ? "tabs" : "commas") + ", and no record's two " +
-                                  "bounds): " + import + " makes a data file of it");
-    }
+    const std::optional<FilledLine> line = first_filled_line(opening.substr(verdict.bom_size));
+    if (!line || line->bytes.find(verdict.separator) == std::string_view::npos || starts_with_two_bounds(line->bytes))
+      return std::nullopt;
+    const bool tabs = verdict.separator == '\t';
+    return finding_on(line->number, std::string("this is a ") + (tabs ? "tab-separated" : "CSV") + " table, not a " +
+                                        "data file (the line holds " + (tabs ? "tabs" : "commas") + ", and no " +
+                                        "record's two bounds): " + import + " makes a data file of it");
   } catch (const IoFailure&) {
     // Read as a data file, the same failure is said with its line.
   }

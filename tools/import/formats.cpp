@@ -70,10 +70,12 @@ Result<ImportResult> read_table(Input& input, const TableOptions& options) {
     // otherwise.
     const std::uint64_t line = text->first_non_utf8_line();
     try {
+      // Named with its file: no other format would read it.
       if (!text->read_again_as_gb18030())
         return Failure{.message = "is not UTF-8 from this line on, and lines before it held characters read as "
                                   "UTF-8; " + input.name() + " cannot be read again to read them as GB18030: give "
                                   "--encoding gbk (or --encoding utf-8)",
+                       .file = input.name(),
                        .line = line};
     } catch (const IoFailure& failure) {
       return read_failure(failure);

@@ -150,6 +150,69 @@ TEST(CheckCommand, SaysWhatAFileIsWhenItIsNoDataFile) {
   EXPECT_EQ(broken.out.find("not_a_data_file"), std::string::npos) << broken.out;
 }
 
+// How the text was read is said before the rows it left out, which it may
+// explain: read again whole as GB18030 past the first megabyte, or read as
+// --encoding says over another encoding's byte order mark. A pipe that
+// would have to be read again is refused with the line and --encoding, and
+// no word on formats, since no format would read it otherwise.
+TEST(ImportCommand, SaysHowItReadTheTextBeforeTheRowsItLeftOut) {
+  TempDir dir;
+  std::string megabyte = "prefix,province,city,area_code,card_type\n";
+  std::size_t lines = 1;
+  for (int i = 0; megabyte.size() <= (1 << 20); ++i, ++lines)
+    megabyte += std::to_string(1300000 + i) + ",北京,北京,010,中国移动\n";
+  dir.write("late.csv", megabyte + gbk("1400000,北京,北京,010,中国移动\n"));
+  dir.write("unicode.csv", utf16(u"prefix,province,city,area_code,card_type\n1380013,北京,北京,010,中国移动\n"));
+  const std::string in_dir = "cd " + quote(dir.path().string()) + " && " + data_tool();
+  const std::string gbk_line = std::to_string(lines + 1);
+
+  const testing::Run again = run(in_dir + "import -o out.dat late.csv 2>&1");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.out.rfind("pevro-data: late.csv is not UTF-8 from line " + gbk_line + " on, after lines that were: "
+                            "read it again whole as GB18030 (--encoding utf-8 reads it as UTF-8)\nlate.csv:2:",
+                            0),
+            0u)
+      << again.out.substr(0, 400);
+  const testing::Run as_said = run(in_dir + "import --encoding utf-8 --skip-bad -o out.dat late.csv 2>&1");
+  EXPECT_EQ(as_said.status, 0) << as_said.out;
+  EXPECT_EQ(as_said.out.rfind("late.csv:" + gbk_line + ":9: province is not valid UTF-8\n", 0), 0u) << as_said.out;
+
+  const testing::Run piped = run("cd " + quote(dir.path().string()) + " && cat late.csv | " + data_tool() + "import -o out.dat - 2>&1");
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.out.substr(0, 400), "-:" + gbk_line + ": is not UTF-8 from this line on, and lines before it held characters read "
+                       "as UTF-8; standard input cannot be read again to read them as GB18030: give --encoding gbk (or "
+                       "--encoding utf-8); nothing written\n");
+
+  const testing::Run marked = run(in_dir + "import --encoding utf-8 -o out.dat unicode.csv 2>&1");
+  EXPECT_EQ(marked.status, 1);
+  EXPECT_EQ(marked.out.rfind("pevro-data: unicode.csv starts with a UTF-16LE byte order mark, but is read as UTF-8 as "
+                             "--encoding says (--encoding auto reads it as UTF-16LE)\nunicode.csv:1:",
+                             0),
+            0u)
+      << marked.out;
+}
+
+// stats stops where queries stop, and says the line: a record count is no
+// count of the user's. A file that is no data file is said to be what it is.
+TEST(StatsCommand, SaysTheLineItStoppedAt) {
+  TempDir dir;
+  dir.write("late.dat", "1380013 1380013 A B C D\r\n\r\n1380014,1380014 A B C D\r\n");
+  dir.write("edited.csv", "low,high,province,city,area_code,card_type\n1380013,1380013,北京,北京,010,中国移动\n");
+  const std::string in_dir = "cd " + quote(dir.path().string()) + " && " + data_tool();
+  const testing::Run late = run(in_dir + "stats late.dat 2>&1");
+  EXPECT_EQ(late.status, 1);
+  EXPECT_NE(late.out.find("\nstopped at line 3: Invalid numeric input.\npevro-data: late.dat:3: Invalid numeric "
+                          "input.\n"),
+            std::string::npos)
+      << late.out;
+  const testing::Run table = run(in_dir + "stats edited.csv 2>&1");
+  EXPECT_EQ(table.status, 1);
+  EXPECT_NE(table.out.find("\nstopped at line 1: Invalid numeric input.\npevro-data: edited.csv:1: Invalid numeric "
+                           "input.\npevro-data: edited.csv: this is a CSV table, not a data file"),
+            std::string::npos)
+      << table.out;
+}
+
 // merge and diff suggest only what they take: the encoding note names
 // --encoding, which they take for the CSV sources after it, as they take
 // --columns; a usage error shows the command's own usage, not all of them.
@@ -189,6 +252,7 @@ TEST(MergeCommand, SuggestsOnlyOptionsItHas) {
                                          "SOURCEs after it\n"},
       {"merge --encoding latin1 gbk.csv", "pevro-data: unknown encoding \"latin1\" (use auto, utf-8 or gbk)\n"},
       {"diff --columns prefix gbk.csv pevro.dat", "pevro-data: "},
+      {"diff --format xls gbk.csv pevro.dat", "pevro-data: unknown format \"xls\" (use phonedat, data or csv)\n"},
       {"merge --bogus pevro.dat", "pevro-data: unknown option --bogus\n"},
   };
   for (const Usage& u : usages) {
