@@ -68,8 +68,8 @@ frame.to_csv(sys.argv[2], encoding='gbk', index=False)
 }
 
 // A workbook or a compressed file is no table: refused before any row, in
-// pevro-lookup's words, with the way to a CSV; the --format hint, which no
-// format answers, is left out.
+// pevro-lookup's words (in its every mode), with the way to a CSV; the
+// --format hint, which no format answers, is left out.
 TEST(ImportCommand, RefusesAWorkbookInPevroLookupsWords) {
   TempDir dir;
   const struct {
@@ -90,6 +90,12 @@ TEST(ImportCommand, RefusesAWorkbookInPevroLookupsWords) {
     ASSERT_EQ(lookup.err.rfind(said, 0), 0u) << lookup.err;
     const std::string reason = lookup.err.substr(said.size(), lookup.err.size() - said.size() - 1);
     EXPECT_NE(reason.find(", not text: "), std::string::npos) << reason;
+    // The same in the mode that reads lines as they came.
+    const pevro::testing::ChildRun lines =
+        pevro::testing::run_program(PEVRO_LOOKUP_EXE, {"-i", path}, {.dir = dir.path()});
+    EXPECT_EQ(lines.status, 2);
+    EXPECT_EQ(lines.err, lookup.err);
+    EXPECT_EQ(lines.out, "");
 
     for (const std::string command : {"import -o out.dat ", "merge -o out.dat "}) {
       const testing::Run r = run("cd " + quote(dir.path().string()) + " && " + data_tool() + command + file.name + " 2>&1");
@@ -177,11 +183,13 @@ TEST(ImportCommand, SaysHowItReadTheTextBeforeTheRowsItLeftOut) {
   EXPECT_EQ(as_said.status, 0) << as_said.out;
   EXPECT_EQ(as_said.out.rfind("late.csv:" + gbk_line + ":9: province is not valid UTF-8\n", 0), 0u) << as_said.out;
 
-  const testing::Run piped = run("cd " + quote(dir.path().string()) + " && cat late.csv | " + data_tool() + "import -o out.dat - 2>&1");
+  const testing::Run piped =
+      run("cd " + quote(dir.path().string()) + " && cat late.csv | " + data_tool() + "import -o out.dat - 2>&1");
   EXPECT_EQ(piped.status, 1);
-  EXPECT_EQ(piped.out.substr(0, 400), "-:" + gbk_line + ": is not UTF-8 from this line on, and lines before it held characters read "
-                       "as UTF-8; standard input cannot be read again to read them as GB18030: give --encoding gbk (or "
-                       "--encoding utf-8); nothing written\n");
+  EXPECT_EQ(piped.out.substr(0, 400),
+            "-:" + gbk_line + ": is not UTF-8 from this line on, and lines before it held characters read as UTF-8; "
+            "standard input cannot be read again to read them as GB18030: give --encoding gbk (or --encoding utf-8); "
+            "nothing written\n");
 
   const testing::Run marked = run(in_dir + "import --encoding utf-8 -o out.dat unicode.csv 2>&1");
   EXPECT_EQ(marked.status, 1);
@@ -199,18 +207,24 @@ TEST(StatsCommand, SaysTheLineItStoppedAt) {
   dir.write("late.dat", "1380013 1380013 A B C D\r\n\r\n1380014,1380014 A B C D\r\n");
   dir.write("edited.csv", "low,high,province,city,area_code,card_type\n1380013,1380013,北京,北京,010,中国移动\n");
   const std::string in_dir = "cd " + quote(dir.path().string()) + " && " + data_tool();
-  const testing::Run late = run(in_dir + "stats late.dat 2>&1");
-  EXPECT_EQ(late.status, 1);
-  EXPECT_NE(late.out.find("\nstopped at line 3: Invalid numeric input.\npevro-data: late.dat:3: Invalid numeric "
-                          "input.\n"),
-            std::string::npos)
-      << late.out;
-  const testing::Run table = run(in_dir + "stats edited.csv 2>&1");
-  EXPECT_EQ(table.status, 1);
-  EXPECT_NE(table.out.find("\nstopped at line 1: Invalid numeric input.\npevro-data: edited.csv:1: Invalid numeric "
-                           "input.\npevro-data: edited.csv: this is a CSV table, not a data file"),
-            std::string::npos)
-      << table.out;
+  const struct {
+    const char* file;
+    int line;
+    std::string then;  // what follows the line's message
+  } cases[] = {
+      {"late.dat", 3, ""},
+      {"edited.csv", 1, "pevro-data: edited.csv: this is a CSV table, not a data file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const testing::Run r = run(in_dir + "stats " + c.file + " 2>&1");
+    EXPECT_EQ(r.status, 1);
+    const std::string line = std::to_string(c.line);
+    EXPECT_NE(r.out.find("\nstopped at line " + line + ": Invalid numeric input.\npevro-data: " + c.file + ":" + line +
+                         ": Invalid numeric input.\n" + c.then),
+              std::string::npos)
+        << r.out;
+  }
 }
 
 // merge and diff suggest only what they take: the encoding note names
