@@ -13,7 +13,8 @@
 //     or to be read again, and read again is the whole read as GB18030;
 //   - a named separator is the one used;
 //   - rows as they came (pevro-lookup's plain mode under the window's
-//     rule) are the input's bytes, all of them, once it is not refused.
+//     rule) are the input's bytes, all of them, once it is not refused;
+//   - the first line that is not blank is one of the input's lines.
 //
 // Input layout: one control byte, then the input.
 //   bits 0-1: encoding named (auto, utf-8, gbk), or rows as they came
@@ -84,6 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::uint8_t control = data[0];
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (const std::optional<pevro::FilledLine> line = pevro::first_filled_line(bytes)) {
+    const auto at = static_cast<std::size_t>(line->bytes.data() - bytes.data());
+    FUZZ_CHECK(at + line->bytes.size() <= bytes.size() && line->bytes.find('\n') == std::string_view::npos);
+    FUZZ_CHECK(line->number == 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + at, '\n')));
+    FUZZ_CHECK(at == 0 || bytes[at - 1] == '\n');
+  }
   static constexpr pevro::InputEncoding kEncodings[] = {pevro::InputEncoding::kAuto, pevro::InputEncoding::kUtf8,
                                                         pevro::InputEncoding::kGbk, pevro::InputEncoding::kAuto};
   static constexpr std::optional<char> kSeparators[] = {std::nullopt, ',', '\t', std::nullopt};

@@ -121,6 +121,10 @@ TEST(CheckCommand, SaysWhatAFileIsWhenItIsNoDataFile) {
                                                                .city = "北京", .zip = "100000", .area_code = "010"}}));
   dir.write("book.xlsx", std::string("PK\x03\x04\x14\0\x06\0", 8));
   dir.write("broken.dat", "13O0000 1 A B C D\r\n1380000,1380009 A B C D\r\n");
+  // Tables of the numbers to answer, as customer lists are.
+  dir.write("customers.csv", gbk("姓名,手机\r\n张三,\"138 0013 8000\"\r\n"));
+  dir.write("customers.tsv", "13800138000\tA\n");
+  dir.write("numbers.txt", "\n+86 138 0013 8000\n13900139000\n");
   struct Case {
     const char* file;
     int line;
@@ -134,6 +138,12 @@ TEST(CheckCommand, SaysWhatAFileIsWhenItIsNoDataFile) {
       {"unicode.txt", 1, "this is UTF-16 text, as a table saved as Unicode text is"},
       {"phone.dat", 1, "this is a phone.dat file, not a data file: pevro-data import -o pevro.dat phone.dat converts it"},
       {"book.xlsx", 1, "this file is a ZIP file, such as an .xlsx workbook, not text"},
+      {"customers.csv", 1, "this is a CSV table of phone numbers, not a data file (the line holds commas, and no "
+                           "record's two bounds): pevro-lookup --csv --header --column 2 -i customers.csv answers them"},
+      {"customers.tsv", 1, "this is a tab-separated table of phone numbers, not a data file (the line holds tabs, and "
+                           "no record's two bounds): pevro-lookup --tsv -i customers.tsv answers them"},
+      {"numbers.txt", 2, "this is a list of phone numbers, not a data file (the line holds one, and no record's two "
+                         "bounds): pevro-lookup -i numbers.txt answers them"},
   };
   const std::string in_dir = "cd " + quote(dir.path().string()) + " && " + data_tool();
   for (const Case& c : cases) {
