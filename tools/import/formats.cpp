@@ -83,6 +83,15 @@ Result<ImportResult> read_table(Input& input, const TableOptions& options) {
     result = import_table(text->text(), text->separator(), options.order, options.reading);
   }
   if (const std::optional<TextFault>& fault = text->fault()) return Failure{.message = fault->message, .line = fault->line};
+  if (!result && !text->notes_before().empty()) {
+    // What was said of the text before its rows (a mark read as text, a file
+    // mixing encodings) is why a table whose header looks right fails: said
+    // with the failure, which is then about the input, not its format.
+    Failure failure = result.failure();
+    for (const std::string& note : text->notes_before()) failure.message += "; " + note;
+    failure.file = input.name();
+    return failure;
+  }
   if (result) {
     result->read_as_gb18030 = text->read_as_gb18030();
     result->first_non_utf8_line = text->first_non_utf8_line();

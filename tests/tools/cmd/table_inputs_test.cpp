@@ -208,6 +208,14 @@ TEST(ImportCommand, SaysHowItReadTheTextBeforeTheRowsItLeftOut) {
                              0),
             0u)
       << marked.out;
+  // A header the mark spoils fails the table: the note comes with the
+  // failure, and no word on formats.
+  dir.write("marked.csv", "\xEF\xBB\xBFprefix,province,city,area_code,card_type\n1380013,北京,北京,010,中国移动\n");
+  const testing::Run header = run(in_dir + "import --encoding gbk -o out.dat marked.csv 2>&1");
+  EXPECT_EQ(header.status, 1);
+  EXPECT_EQ(header.out, "marked.csv: the header on line 1 must name prefix (or low and high) once (or give the order "
+                        "with --columns); marked.csv starts with a UTF-8 byte order mark, but is read as GB18030 as "
+                        "--encoding says (--encoding auto reads it as UTF-8); nothing written\n");
 }
 
 // stats stops where queries stop, and says the line: a record count is no
