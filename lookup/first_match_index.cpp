@@ -155,24 +155,25 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
   std::vector<PlainRecord> plain;
   RangeRecord record;
   RangeReader reader(stream);
-  std::uint64_t unread = 0;  // where the records not yet added start
+  std::uint64_t read_end = 0;  // right after the last record added
   try {
     for (;;) {
       plain.clear();
-      unread = reader.offset();
       reader.read_plain_records(plain);
       if (!reserved && plain.size() >= kReserveFrom) {
         ranges.reserve(1 << 20);
         reserved = true;
       }
       for (const PlainRecord& r : plain) add(r.low, r.high, r.region);
-      if (!plain.empty()) continue;
+      if (!plain.empty()) {
+        read_end = reader.offset();
+        continue;
+      }
       // A record the fast reading leaves to the full rules, or the end.
       if (reader.at_end_of_records()) break;
       // A region text longer than any real one stops the index as a read
       // failure would: the rest of the file is never held in memory.
       const std::uint64_t record_start = reader.offset();
-      unread = record_start;
       reader.read_record(record, kMaxRowBytes);
       if (record.failure != 0) {
         index.tail_failure_ = IoFailure(record.failure);
@@ -180,10 +181,11 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
         break;
       }
       add(record.low, record.high, record.region);
+      read_end = reader.offset();
     }
   } catch (const IoFailure& failure) {
     index.tail_failure_ = failure;
-    index.read_failure_offset_ = unread;
+    index.read_end_offset_ = read_end;
   }
 
   std::vector<KeyRun> runs = sorted_and_disjoint(ranges) ? std::move(ranges) : first_match_runs(ranges);
