@@ -19,8 +19,9 @@ std::string said(const std::vector<std::string>& notes) {
 
 }  // namespace
 
-BatchInput::BatchInput(const std::optional<std::string>& path, std::optional<InputEncoding> encoding)
-    : name_(path && *path != "-" ? *path : "stdin") {
+BatchInput::BatchInput(const std::optional<std::string>& path, std::optional<InputEncoding> encoding, bool table,
+                       std::optional<char> separator)
+    : name_(path && *path != "-" ? *path : "stdin"), decoded_(encoding.has_value()) {
   if (path && *path != "-") {
     fd_ = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) throw InputRefused("cannot read " + *path + ": " + system_error_text(errno));
@@ -34,8 +35,11 @@ BatchInput::BatchInput(const std::optional<std::string>& path, std::optional<Inp
   }
   // The descriptor stays ours to close: standard input is never closed.
   fd_source_ = std::make_unique<PausingSource>(fd_);
-  if (!encoding) return;  // the plain mode: bytes as typed
-  text_ = std::make_unique<TextInput>(*fd_source_, name_, TextChoices{.encoding = *encoding, .table = false});
+  text_ = std::make_unique<TextInput>(*fd_source_, name_,
+                                      TextChoices{.encoding = encoding.value_or(InputEncoding::kAuto),
+                                                  .separator = separator,
+                                                  .table = table,
+                                                  .decode = decoded_});
 }
 
 BatchInput::~BatchInput() {
@@ -43,16 +47,16 @@ BatchInput::~BatchInput() {
 }
 
 std::optional<InputEncoding> BatchInput::row_encoding() const {
-  if (!text_) return std::nullopt;
+  if (!decoded_) return std::nullopt;
   return text_->verdict().encoding.value_or(InputEncoding::kAuto);
 }
 
-std::string BatchInput::notes_before() const { return text_ ? said(text_->notes_before()) : std::string(); }
+std::string BatchInput::notes_before() const { return said(text_->notes_before()); }
 
-std::string BatchInput::notes_after() const { return text_ ? said(text_->notes_after()) : std::string(); }
+std::string BatchInput::notes_after() const { return said(text_->notes_after()); }
 
 std::string BatchInput::encoding_name(std::optional<InputEncoding> rows_read_in) const {
-  return text_ ? text_->encoding_name(rows_read_in) : "bytes as typed";
+  return decoded_ ? text_->encoding_name(rows_read_in) : "bytes as typed";
 }
 
 }  // namespace pevro::cli

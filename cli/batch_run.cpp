@@ -214,7 +214,10 @@ std::optional<int> Run::check_files_before_the_run() {
     return kExitOutputFailed;
   }
   try {
-    if (reads_input) input_ = std::make_unique<BatchInput>(options_.input_file, effective_encoding(options_));
+    if (reads_input) {
+      input_ = std::make_unique<BatchInput>(options_.input_file, effective_encoding(options_), options_.csv,
+                                            options_.delimiter);
+    }
   } catch (const InputRefused& refused) {
     say(std::string("pevro-lookup: ") + refused.what() + "\n");
     return kExitUsage;
@@ -225,8 +228,7 @@ std::optional<int> Run::check_files_before_the_run() {
 int Run::operator()() {
   if (const std::optional<int> stop = check_files_before_the_run()) return *stop;
   BatchInput* const input = input_.get();
-  // Excel's "Unicode text" is UTF-16 and tab-separated.
-  const char delimiter = options_.delimiter.value_or(input && input->from_utf16() ? '\t' : ',');
+  const char delimiter = input ? input->separator() : options_.delimiter.value_or(',');
 
   // The workbook's sink, or the descriptor's.
   XlsxSink* workbook = nullptr;

@@ -1,8 +1,9 @@
 // What a run says once, before any row, about its data file: that there is
 // none (and where it was looked for), that it cannot be opened or read to
-// its end, that its place names are UTF-8 where the file's text is GBK, or
-// that it is a phone.dat file, which pevro-data converts. The rows' own
-// outcomes then carry no message of their own.
+// its end (from which line), that its place names are UTF-8 where the
+// file's text is GBK, or that it is a phone.dat file, a table or a
+// workbook, of which pevro-data makes a data file. The rows' own outcomes
+// then carry no message of their own.
 #pragma once
 
 #include <string>

@@ -48,6 +48,7 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
   bool column_given = false;
   bool table_option = false;  // --header or --column
   bool tsv = false;
+  bool csv = false;  // --csv itself, not implied by another option
   const auto fail = [&](std::string message) {
     error = std::move(message);
     return std::nullopt;
@@ -88,6 +89,7 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
       options.json = true;
     } else if (arg == "--csv") {
       options.csv = true;
+      csv = true;
     } else if (arg == "--tsv") {
       tsv = true;
     } else if (arg == "--xlsx") {
@@ -159,6 +161,9 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
     if (options.delimiter && *options.delimiter != '\t') return fail("--tsv and --delimiter: choose one delimiter");
     options.delimiter = '\t';
   }
+  // --csv names the comma as --tsv names the tab, whatever the input's
+  // opening suggests; of these only --xlsx names no separator.
+  if (csv && !options.delimiter) options.delimiter = ',';
   options.csv = options.csv || options.delimiter || options.xlsx;
   if (options.json && options.csv) return fail("--json and --csv, --tsv or --xlsx: choose one output");
   if (options.normalize && options.exact) return fail("--normalize and --exact: choose one way to read numbers");

@@ -22,8 +22,9 @@ struct Options {
   bool summary = false;
   bool help = false;
   bool version = false;
-  // The table's delimiter when one was given (--tsv, --delimiter); else a
-  // comma, or a tab for UTF-16 input.
+  // The table's delimiter when one was named (--csv, --tsv, --delimiter);
+  // else (--xlsx) the one the input's opening shows: a tab when its first
+  // line holds one, else a comma.
   std::optional<char> delimiter;
   std::optional<std::string> data_file;
   std::optional<std::string> input_file;   // -i; nothing: standard input

@@ -2,14 +2,21 @@
 // what it reports, names lines that exist, and never shows a control byte or
 // an invisible character raw in a message; export either stops at a record
 // that does not read or writes valid UTF-8 CSV with one row per record.
+// What check says of a file that is no data file is one finding on a line
+// it has, in UTF-8.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/data_check.h"
+#include "cmd/not_a_data_file.h"
 #include "datafile/export_table.h"
 #include "fuzz_check.h"
 #include "utf8_text.h"
@@ -51,6 +58,19 @@ class Counting final : public FindingSink {
   std::uint64_t lines_;
 };
 
+// One file, written again for each input, and removed at the end.
+struct ScratchFile {
+  ScratchFile() {
+    char name[] = "/tmp/fuzz_check.XXXXXX";
+    const int fd = ::mkstemp(name);
+    FUZZ_CHECK(fd >= 0);
+    ::close(fd);
+    path = name;
+  }
+  ~ScratchFile() { ::unlink(path.c_str()); }
+  std::string path;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,6 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(static_cast<std::uint64_t>(std::count(csv.text.begin(), csv.text.end(), '\n')) >= *e + 1);
   } else {
     FUZZ_CHECK(e.failure().line >= 1 && e.failure().line <= lines);
+  }
+
+  // It looks at a file by its name.
+  static const ScratchFile scratch;
+  FILE* file = std::fopen(scratch.path.c_str(), "wb");
+  FUZZ_CHECK(file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fclose(file) == 0);
+  if (const std::optional<Finding> other = not_a_data_file(scratch.path)) {
+    FUZZ_CHECK(other->kind == "not_a_data_file" && other->line >= 1 && other->line <= lines);
+    FUZZ_CHECK(pevro::is_valid_utf8(other->message));
   }
   return 0;
 }

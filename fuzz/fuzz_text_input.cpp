@@ -11,10 +11,13 @@
 //   - text() is valid UTF-8 unless asked to pass bytes on as they are, the
 //     same in any block size, stops only for a byte neither encoding reads
 //     or to be read again, and read again is the whole read as GB18030;
-//   - a named separator is the one used.
+//   - a named separator is the one used;
+//   - rows as they came (pevro-lookup's plain mode under the window's
+//     rule) are the input's bytes, all of them, once it is not refused;
+//   - the first line that is not blank is one of the input's lines.
 //
 // Input layout: one control byte, then the input.
-//   bits 0-1: encoding named (auto, utf-8, gbk, auto)
+//   bits 0-1: encoding named (auto, utf-8, gbk), or rows as they came
 //   bits 2-3: separator named (none, comma, tab, none); bit 4: lines
 //   bits 5-6: block size (1, 7, 64, 4096); bit 7: a pipe that pauses
 //             after the first third of the bytes
@@ -82,12 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::uint8_t control = data[0];
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (const std::optional<pevro::FilledLine> line = pevro::first_filled_line(bytes)) {
+    const auto at = static_cast<std::size_t>(line->bytes.data() - bytes.data());
+    FUZZ_CHECK(at + line->bytes.size() <= bytes.size() && line->bytes.find('\n') == std::string_view::npos);
+    FUZZ_CHECK(line->number == 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + at, '\n')));
+    FUZZ_CHECK(at == 0 || bytes[at - 1] == '\n');
+  }
   static constexpr pevro::InputEncoding kEncodings[] = {pevro::InputEncoding::kAuto, pevro::InputEncoding::kUtf8,
                                                         pevro::InputEncoding::kGbk, pevro::InputEncoding::kAuto};
   static constexpr std::optional<char> kSeparators[] = {std::nullopt, ',', '\t', std::nullopt};
   const pevro::TextChoices choices{.encoding = kEncodings[control & 3],
                                    .separator = kSeparators[(control >> 2) & 3],
-                                   .table = (control & 0x10) == 0};
+                                   .table = (control & 0x10) == 0,
+                                   .decode = (control & 3) != 3};
   static constexpr std::size_t kBlocks[] = {1, 7, 64, 4096};
   const std::size_t block = kBlocks[(control >> 5) & 3];
   const std::size_t pause_at = control & 0x80 ? bytes.size() / 3 : SIZE_MAX;
@@ -100,6 +110,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!r.verdict == known_kind);
   if (!r.verdict) return 0;
   const pevro::InputVerdict& v = *r.verdict;
+  if (!choices.decode) {
+    FUZZ_CHECK(!v.encoding && !v.utf16() && v.bom_size == 0 && v.overridden_mark.empty());
+    pevro::testing::PausingInput raw(std::string(bytes), block, pause_at);
+    pevro::TextInput as_they_came(raw, "fuzz", choices, {}, pevro::TextOpening{.bytes = opening});
+    FUZZ_CHECK(read_all(as_they_came.rows()) == bytes);
+    return 0;
+  }
+  // A mark the named encoding overrides is one of the marks, and said.
+  if (!v.overridden_mark.empty()) FUZZ_CHECK(v.encoding_named && v.bom_size == 0);
   if (choices.table && choices.separator) FUZZ_CHECK(v.separator == *choices.separator && v.separator_named);
   if (choices.encoding != pevro::InputEncoding::kAuto) FUZZ_CHECK(v.encoding == choices.encoding && v.encoding_named);
 

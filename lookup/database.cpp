@@ -80,8 +80,9 @@ std::shared_ptr<const Database> Database::open(const std::filesystem::path& path
   // A read error leaves records unread that no later look at the file would
   // bring back: unlike a malformed record, the file as a whole is not there.
   if (state->index.tail_failure() && !state->index.malformed_record_offset()) {
-    throw Error("the data file " + path.string() + " cannot be read after record " +
-                std::to_string(state->index.record_count()) + ": " +
+    const std::uint64_t line = state->info.problem_line;
+    throw Error("the data file " + path.string() + " cannot be read" +
+                (line != 0 ? " from line " + std::to_string(line) : std::string()) + ": " +
                 error_display_text(state->index.tail_failure()->what()));
   }
   try {

@@ -48,6 +48,14 @@ DatabaseState::DatabaseState(ByteSource& source, std::filesystem::path path) {
     info.clean = false;
     if (file && index.malformed_record_offset()) {
       info.problem_line = line_at_offset(file->fd(), *index.malformed_record_offset());
+    } else if (file && index.read_end_offset()) {
+      // A read error: the reading stopped on the line after the last record
+      // read (no line where even the bytes before it no longer read).
+      if (index.record_count() == 0) {
+        info.problem_line = 1;
+      } else if (const std::uint64_t last = line_at_offset(file->fd(), *index.read_end_offset()); last != 0) {
+        info.problem_line = last + 1;
+      }
     }
     const std::string line = info.problem_line ? std::to_string(info.problem_line) : std::string();
     info.problem = info.path.string() + (line.empty() ? "" : ":" + line) + ": " + failure->what();

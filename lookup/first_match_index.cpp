@@ -155,6 +155,7 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
   std::vector<PlainRecord> plain;
   RangeRecord record;
   RangeReader reader(stream);
+  std::uint64_t read_end = 0;  // right after the last record added
   try {
     for (;;) {
       plain.clear();
@@ -164,7 +165,10 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
         reserved = true;
       }
       for (const PlainRecord& r : plain) add(r.low, r.high, r.region);
-      if (!plain.empty()) continue;
+      if (!plain.empty()) {
+        read_end = reader.offset();
+        continue;
+      }
       // A record the fast reading leaves to the full rules, or the end.
       if (reader.at_end_of_records()) break;
       // A region text longer than any real one stops the index as a read
@@ -177,9 +181,11 @@ FirstMatchIndex FirstMatchIndex::build(ByteStream& stream) {
         break;
       }
       add(record.low, record.high, record.region);
+      read_end = reader.offset();
     }
   } catch (const IoFailure& failure) {
     index.tail_failure_ = failure;
+    index.read_end_offset_ = read_end;
   }
 
   std::vector<KeyRun> runs = sorted_and_disjoint(ranges) ? std::move(ranges) : first_match_runs(ranges);

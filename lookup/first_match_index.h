@@ -79,6 +79,10 @@ class FirstMatchIndex {
   // not blank), when the failure is the record's own rather than a read
   // error's.
   std::optional<std::uint64_t> malformed_record_offset() const { return malformed_record_offset_; }
+  // After a read error: where the records read end, right after the last
+  // one's text (before its line end), 0 when none was read; the records
+  // left unread start on a later line.
+  std::optional<std::uint64_t> read_end_offset() const { return read_end_offset_; }
   // How many keys from `first` to `last` find a region.
   std::uint64_t keys_covered(std::int32_t first, std::int32_t last) const;
 
@@ -110,6 +114,7 @@ class FirstMatchIndex {
   std::size_t records_read_ = 0;
   std::optional<IoFailure> tail_failure_;
   std::optional<std::uint64_t> malformed_record_offset_;
+  std::optional<std::uint64_t> read_end_offset_;
 };
 
 }  // namespace pevro

@@ -28,7 +28,7 @@ struct Data {
 };
 
 // What open() and the programs say of a file that does not read to its
-// end: after which record, and on which line, it stopped.
+// end: the line it stopped at, as an editor counts it.
 std::string unclean_message(const Info& info) {
   const std::string path = info.path.string();
   std::string what = info.problem;
@@ -36,8 +36,8 @@ std::string unclean_message(const Info& info) {
   const std::string head = path + (info.problem_line ? ":" + std::to_string(info.problem_line) : std::string()) + ": ";
   if (what.starts_with(head)) what.erase(0, head.size());
   if (what.ends_with('.')) what.pop_back();
-  return "the data file " + path + " cannot be read after record " + std::to_string(info.records) + " (" +
-         (info.problem_line ? "line " + std::to_string(info.problem_line) + ": " : std::string()) + what + ")";
+  return "the data file " + path + " cannot be read" +
+         (info.problem_line ? " from line " + std::to_string(info.problem_line) : std::string()) + " (" + what + ")";
 }
 
 Data open_data(const std::string& path) {

@@ -192,7 +192,7 @@ TEST(CliTableTest, EncodingsAreDecidedBeforeTheFirstRow) {
        "", "GB18030", 0},
       // Excel's "Unicode text": UTF-16 LE with a BOM, tab-separated.
       {"utf-16 from excel",
-       {"--csv", "--header", "--column", "手机"},
+       {"--tsv", "--header", "--column", "手机"},
        testing::utf16(u"姓名\t手机\r\n张三\t13800138000\r\n"),
        "姓名\t手机\tprovince\tcity\tarea_code\tcard_type\toutcome\treason\n张三\t13800138000\t北京\t北京\t010\t中国移动\tfound\t\n",
        "", "UTF-16LE", 0},
@@ -284,6 +284,62 @@ TEST(CliTableTest, WorkbookReadsBackAsText) {
       << plain;
 }
 
+// UTF-16 as pandas' to_csv(encoding='utf-16') writes it, comma-separated,
+// and as Excel saves "Unicode text", tab-separated: the separator named on
+// the command line is the one used, and --xlsx, which names none, takes the
+// one the first line shows.
+TEST(CliTableTest, Utf16TablesAreSplitWhereTheCommandLineSays) {
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  const std::string pandas = R"(
+import sys, pandas
+pandas.DataFrame({'name': ['张三'], 'phone': ['13800138000']}).to_csv(sys.argv[1], encoding='utf-16', index=False)
+)";
+  const testing::ChildRun wrote =
+      testing::run_program("/usr/bin/python3", {"-c", pandas, (dir.path() / "pandas.csv").string()});
+  ASSERT_EQ(wrote.status, 0) << wrote.err << " (is python3-pandas installed? scripts/setup.sh lists it)";
+  ASSERT_EQ(testing::read_file(dir.path() / "pandas.csv"), testing::utf16(u"name,phone\n张三,13800138000\n"));
+  dir.write("excel.txt", testing::utf16(u"name\tphone\r\n张三\t13800138000\r\n"));
+  const std::string names = "province,city,area_code,card_type,outcome,reason";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {{"--csv", "--header", "--column", "phone", "-i", "pandas.csv"},
+       "name,phone," + names + "\n张三,13800138000," + kBeijing + "\n", "", 0},
+      {{"--tsv", "--header", "--column", "phone", "-i", "excel.txt"},
+       "name\tphone\tprovince\tcity\tarea_code\tcard_type\toutcome\treason\n张三\t13800138000\t北京\t北京\t010\t中国移动\t"
+       "found\t\n",
+       "", 0},
+      // What the user named wins, and the hint names the other option.
+      {{"--csv", "--header", "--column", "phone", "-i", "excel.txt"}, "",
+       "pevro-lookup: excel.txt:1: the header has no column named \"phone\"; its columns are \"name\\tphone\"; the "
+       "header holds tabs: --tsv reads a tab-separated table\n",
+       2},
+      {{"--tsv", "--header", "--column", "phone", "-i", "pandas.csv"}, "",
+       "pevro-lookup: pandas.csv:1: the header has no column named \"phone\"; its columns are \"name,phone\"; the "
+       "header holds commas: --csv reads a comma-separated table\n",
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    const testing::ChildRun run = lookup(dir, c.args);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, c.status);
+  }
+  for (const char* input : {"pandas.csv", "excel.txt"}) {
+    SCOPED_TRACE(input);
+    const std::string book = std::string(input) + ".xlsx";
+    ASSERT_EQ(lookup(dir, {"--xlsx", "--header", "--column", "phone", "-i", input, "-o", book}).status, 0);
+    const std::string cells = read_workbook(dir.path() / book);
+    EXPECT_NE(cells.find("[[\"张三\", \"s\"], [\"13800138000\", \"s\"], [\"北京\", \"s\"]"), std::string::npos)
+        << cells;
+  }
+}
+
 // Past a sheet's last row the rows go on in a new sheet under the header;
 // Excel's 1,048,576 rows are made a few here.
 TEST(CliTableTest, SheetsGoOnUnderTheHeaderAgain) {
@@ -361,15 +417,39 @@ TEST(CliTableTest, DataFileTroublesAreSaidOnce) {
                       "is GBK, so they show as other characters; convert it with iconv -f UTF-8 -t CP936 utf8.dat > "
                       "pevro-gbk.dat\n");
 
-  for (const char* name : {"phone.dat", "data.bin"}) {
-    const testing::ChildRun run = lookup(dir, {"--data", name}, many);
-    EXPECT_EQ(run.status, 4) << name;
-    EXPECT_EQ(run.err, std::string("pevro-lookup: the data file ") + name +
-                           " cannot be read after record 0 (Invalid numeric input); numbers that no earlier record "
-                           "covers answer io_error\npevro-lookup: " + name +
-                           " looks like a phone.dat file; pevro-data import --format phonedat -o pevro.dat " + name +
-                           " converts it\n")
-        << name;
+  // Where the reading stops is said by its line, and a file that is no data
+  // file at all by what it is, with the command that makes one of it.
+  dir.write("edited.csv", "low,high,province,city,area_code,card_type\n1380013,1380013,北京,北京,010,中国移动\n");
+  dir.write("unicode.txt", testing::utf16(u"号段\t省份\r\n"));
+  dir.write("book.xlsx", std::string("PK\x03\x04\x14\0\x06\0", 8));
+  dir.write("late.dat", "1380013 1380013 A B C D\r\n\r\n1380014,1380014 A B C D\r\n");
+  const struct {
+    const char* name;
+    int line;
+    std::string instead;  // what the second line says the file is
+    int status;
+  } files[] = {
+      {"phone.dat", 1, "phone.dat looks like a phone.dat file; pevro-data import --format phonedat -o pevro.dat "
+                       "phone.dat converts it", 4},
+      {"data.bin", 1, "data.bin looks like a phone.dat file; pevro-data import --format phonedat -o pevro.dat "
+                      "data.bin converts it", 4},
+      {"edited.csv", 1, "edited.csv looks like a CSV table (line 1 holds commas); pevro-data import -o pevro.dat "
+                        "edited.csv makes a data file of it", 4},
+      {"unicode.txt", 1, "unicode.txt is UTF-16 text, as a table saved as Unicode text is; pevro-data import -o "
+                         "pevro.dat unicode.txt makes a data file of it", 4},
+      {"book.xlsx", 1, "book.xlsx is a ZIP file, such as an .xlsx workbook, not text: make CSV of it first, e.g. "
+                       "xlsx2csv FILE.xlsx > FILE.csv (Debian package xlsx2csv)", 4},
+      // Records were read: a data file gone wrong, not another kind; the
+  // numbers its first record covers are found.
+      {"late.dat", 3, "", 0},
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    const testing::ChildRun run = lookup(dir, {"--data", file.name}, many);
+    EXPECT_EQ(run.status, file.status);
+    EXPECT_EQ(run.err, std::string("pevro-lookup: the data file ") + file.name + " cannot be read from line " +
+                           std::to_string(file.line) + " (Invalid numeric input); numbers that no earlier record " +
+                           "covers answer io_error\n" + (file.instead.empty() ? "" : "pevro-lookup: " + file.instead + "\n"));
   }
   const testing::ChildRun missing = lookup(dir, {"--data", "absent.dat", "--csv"}, many);
   EXPECT_EQ(missing.status, 4);

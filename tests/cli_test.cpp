@@ -95,7 +95,7 @@ TEST(CliTest, JsonGivesEveryOutcome) {
   // The rows' messages cannot name the file; one line before them does,
   // once for the run.
   EXPECT_EQ(malformed.err,
-            "pevro-lookup: the data file bad.dat cannot be read after record 0 (Invalid numeric input); numbers "
+            "pevro-lookup: the data file bad.dat cannot be read from line 1 (Invalid numeric input); numbers "
             "that no earlier record covers answer io_error\n");
 
   // Read in part: the rows it cannot answer are refused rows.

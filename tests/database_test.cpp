@@ -282,6 +282,15 @@ TEST(DatabaseTest, OpenRefusesWhatCannotBeRead) {
     }
   }
   EXPECT_THROW(Handle{missing}, Error);
+  // A file that opens and fails to read (Linux gives EIO for the unmapped
+  // first page of /proc/self/mem) is named with the line the reading stopped
+  // on, not a count of records.
+  try {
+    Database::open("/proc/self/mem");
+    ADD_FAILURE() << "/proc/self/mem opened";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "the data file /proc/self/mem cannot be read from line 1: I/O error 5.");
+  }
 }
 
 // A file that opens but is something else than a data file of GBK text

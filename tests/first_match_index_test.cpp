@@ -166,6 +166,10 @@ TEST(FirstMatchIndexTest, ReadErrorBecomesTheTailFailure) {
   EXPECT_EQ(index_answer(index, 150), "= a");
   ASSERT_NE(index.find(350).failure, nullptr);
   EXPECT_STREQ(index.find(350).failure->what(), "I/O error 5");
+  // Where the reading stopped, for the message to name its line: right
+  // after the text of the record it read, on line 1.
+  EXPECT_FALSE(index.malformed_record_offset());
+  EXPECT_EQ(index.read_end_offset(), std::optional<std::uint64_t>(9));
 }
 
 }  // namespace

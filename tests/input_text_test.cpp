@@ -86,8 +86,13 @@ TEST(TextInputTest, DecidesOnceFromTheOpeningAndReadsTheTextSo) {
       {"a named separator wins", "id\tphone\n", {.separator = ','}, false, SIZE_MAX, "", InputEncoding::kUtf8, ',',
        "id\tphone\n"},
       {"lines have no separator", "a\tb\n", {.table = false}, false, SIZE_MAX, "", InputEncoding::kUtf8, ',', "a\tb\n"},
-      {"a named encoding wins over a byte order mark", utf16(u"a"), {.encoding = InputEncoding::kUtf8}, false,
-       SIZE_MAX, "", InputEncoding::kUtf8, ',', utf16(u"a"), Pass::kOnce, "", "UTF-8 (--encoding)"},
+      {"a named encoding wins over a byte order mark, said once", utf16(u"a"), {.encoding = InputEncoding::kUtf8},
+       false, SIZE_MAX, "", InputEncoding::kUtf8, ',', utf16(u"a"), Pass::kOnce,
+       "in starts with a UTF-16LE byte order mark, but is read as UTF-8 as --encoding says (--encoding auto reads it "
+       "as UTF-16LE)\n",
+       "UTF-8 (--encoding)"},
+      {"... and its own mark is none of the text", "\x84\x31\x95\x33" + gbk_row, {.encoding = InputEncoding::kGbk},
+       false, SIZE_MAX, "", InputEncoding::kGbk, ',', gbk_row_text, Pass::kOnce, "read in as GB18030\n"},
       {"UTF-8 named keeps bytes that are not", gbk_row, {.encoding = InputEncoding::kUtf8}, false, SIZE_MAX, "",
        InputEncoding::kUtf8, ',', gbk_row},
       {"... and so does a UTF-8 mark", "\xEF\xBB\xBF" + utf8_megabyte + gbk_row, {}, false, SIZE_MAX, "",
@@ -168,6 +173,34 @@ TEST(TextInputTest, DecidesOnceFromTheOpeningAndReadsTheTextSo) {
       }
     }
   }
+}
+
+// The plain mode's rows are the bytes as they came, a mark's too; only what
+// is no text is refused, as in every mode.
+TEST(TextInputTest, RowsAsTheyCameAreOnlyLookedAtForARefusal) {
+  const std::string marked = "\xEF\xBB\xBF" "13800138000\n";
+  for (const std::string& bytes : {utf16(u"13800138000\n"), marked, gbk("张三\n")}) {
+    PausingInput raw(bytes, 7, SIZE_MAX);
+    TextInput input(raw, "in", TextChoices{.table = false, .decode = false});
+    EXPECT_FALSE(input.verdict().encoding);
+    EXPECT_FALSE(input.verdict().utf16());
+    EXPECT_EQ(read_all(input.rows()), bytes);
+    EXPECT_EQ(joined(input.notes_before()), "");
+  }
+  PausingInput workbook(std::string("PK\x03\x04\x14\0", 6), 7, SIZE_MAX);
+  EXPECT_THROW(TextInput(workbook, "in", TextChoices{.table = false, .decode = false}), InputRefused);
+}
+
+// A table's first line that holds anything: what check and pevro-lookup
+// tell a table by.
+TEST(TextInputTest, FirstFilledLineSkipsBlankLines) {
+  EXPECT_FALSE(first_filled_line(""));
+  EXPECT_FALSE(first_filled_line(" \r\n\t\n"));
+  const std::optional<FilledLine> line = first_filled_line("\r\n \nid,phone\r\n1,2\n");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->number, 3u);
+  EXPECT_EQ(line->bytes, "id,phone\r");
+  EXPECT_EQ(first_filled_line("last")->bytes, "last");
 }
 
 // A byte that neither encoding reads stops the text at its line.

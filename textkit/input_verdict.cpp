@@ -28,13 +28,14 @@ struct Mark {
   std::string_view bytes;
   InputVerdict::Form form;
   InputEncoding encoding;
+  std::string_view name;
 };
 // Longest first where one starts another (none does today).
 constexpr Mark kMarks[] = {
-    {"\xEF\xBB\xBF", InputVerdict::Form::kText, InputEncoding::kUtf8},
-    {"\x84\x31\x95\x33", InputVerdict::Form::kText, InputEncoding::kGbk},
-    {"\xFF\xFE", InputVerdict::Form::kUtf16Le, InputEncoding::kUtf8},
-    {"\xFE\xFF", InputVerdict::Form::kUtf16Be, InputEncoding::kUtf8},
+    {"\xEF\xBB\xBF", InputVerdict::Form::kText, InputEncoding::kUtf8, "UTF-8"},
+    {"\x84\x31\x95\x33", InputVerdict::Form::kText, InputEncoding::kGbk, "GB18030"},
+    {"\xFF\xFE", InputVerdict::Form::kUtf16Le, InputEncoding::kUtf8, "UTF-16LE"},
+    {"\xFE\xFF", InputVerdict::Form::kUtf16Be, InputEncoding::kUtf8, "UTF-16BE"},
 };
 
 // Whether `line` is UTF-8 but for a character cut short at its very end, as
@@ -109,6 +110,17 @@ bool first_row_holds_tab(std::string_view text, InputVerdict::Form form) {
 
 }  // namespace
 
+std::optional<FilledLine> first_filled_line(std::string_view text) {
+  for (std::size_t number = 1; !text.empty(); ++number) {
+    const std::size_t lf = text.find('\n');
+    const std::string_view line = text.substr(0, lf);
+    if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) > 0x20; }))
+      return FilledLine{number, line};
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+  }
+  return std::nullopt;
+}
+
 bool cuts_a_mark(std::string_view opening) {
   const auto cuts = [&](std::string_view mark) { return opening.size() < mark.size() && mark.starts_with(opening); };
   return std::any_of(std::begin(kKnownKinds), std::end(kKnownKinds), [&](const KnownKind& k) { return cuts(k.signature); }) ||
@@ -122,6 +134,7 @@ InputVerdict judge_opening(std::string_view opening, bool whole, const TextChoic
     verdict.refusal = kind.refusal;
     return verdict;
   }
+  if (!choices.decode) return verdict;
   if (choices.encoding == InputEncoding::kAuto) {
     for (const Mark& mark : kMarks) {
       if (!opening.starts_with(mark.bytes)) continue;
@@ -131,10 +144,18 @@ InputVerdict judge_opening(std::string_view opening, bool whole, const TextChoic
       break;
     }
   } else {
-    // Read as named; only a UTF-8 byte order mark under UTF-8 is not text.
+    // Read as named: only the named encoding's own mark is not text.
     verdict.encoding = choices.encoding;
     verdict.encoding_named = true;
-    if (choices.encoding == InputEncoding::kUtf8 && opening.starts_with(kMarks[0].bytes)) verdict.bom_size = 3;
+    for (const Mark& mark : kMarks) {
+      if (!opening.starts_with(mark.bytes)) continue;
+      if (mark.form == InputVerdict::Form::kText && mark.encoding == choices.encoding) {
+        verdict.bom_size = mark.bytes.size();
+      } else {
+        verdict.overridden_mark = mark.name;
+      }
+      break;
+    }
   }
   const std::string_view text = opening.substr(verdict.bom_size);
   if (!verdict.encoding) judge_lines(text, whole, verdict);

@@ -18,8 +18,9 @@
 //   else a comma (a CSV, pandas' to_csv in any encoding).
 //
 // What the command line says wins over what the bytes suggest: a named
-// encoding is read as named, a named separator is used. Only a refusal
-// stands whatever is named, since no option makes such bytes rows.
+// encoding is read as named (a byte order mark of another encoding is then
+// text, and said once), a named separator is used. Only a refusal stands
+// whatever is named, since no option makes such bytes rows.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +46,9 @@ struct TextChoices {
   // row's. Only looked for in a table.
   std::optional<char> separator{};
   bool table = true;  // false: lines, which have no separator
+  // false: the rows are the bytes as they came, decoded by no one
+  // (pevro-lookup under the window's rule); only what is no text is refused.
+  bool decode = true;
 };
 
 struct InputVerdict {
@@ -64,6 +68,9 @@ struct InputVerdict {
   bool encoding_named = false;  // the command line settled it
   // Bytes of a byte order mark at the start, not part of the text.
   std::size_t bom_size = 0;
+  // The encoding of a byte order mark at the start that the encoding named
+  // reads as text ("UTF-16LE"); empty where there is none.
+  std::string_view overridden_mark;
   // The first line of UTF-8 text beyond ASCII and the first line that is
   // not UTF-8 in the opening bytes, from 1; 0 where there is none. Both:
   // the input mixes them, and is read as GB18030.
@@ -81,6 +88,15 @@ struct InputVerdict {
 // `opening` is the input's first bytes; `whole` says they are all of it
 // (else the last character may be cut short, which is no fault).
 InputVerdict judge_opening(std::string_view opening, bool whole, const TextChoices& choices);
+
+// The first line of `text` that is not blank (bytes up to 0x20 only): a
+// table's header or first row. Its number counts from 1; its bytes end
+// before the LF.
+struct FilledLine {
+  std::size_t number = 0;
+  std::string_view bytes;
+};
+std::optional<FilledLine> first_filled_line(std::string_view text);
 
 // Whether `opening` is the start of a mark the verdict looks for (a
 // workbook's, a byte order mark), but not all of it: an opening cut there

@@ -60,6 +60,13 @@ std::uint64_t TextInput::first_non_utf8_line() const {
 }
 
 std::vector<std::string> TextInput::notes_before() const {
+  if (!verdict_.overridden_mark.empty()) {
+    // What was named wins; the mark that says otherwise is only pointed out.
+    const std::string mark(verdict_.overridden_mark);
+    return {name_ + " starts with a " + mark + " byte order mark, but is read as " +
+            std::string(encoding_text(*verdict_.encoding)) + " as --encoding says (--encoding auto reads it as " +
+            mark + ")"};
+  }
   if (!verdict_.mixed() || verdict_.encoding != InputEncoding::kGbk) return {};
   return {name_ + ": line " + std::to_string(verdict_.first_utf8_line) + " is UTF-8 text and line " +
           std::to_string(verdict_.first_other_line) +

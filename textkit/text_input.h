@@ -14,7 +14,9 @@
 //        UTF-8, for a reader that decodes each row itself and keeps its
 //        bytes (pevro-lookup echoes a row that does not decode as it came):
 //        verdict().encoding settles how, or is open and EncodingRule
-//        settles it on the first row that is not ASCII; or
+//        settles it on the first row that is not ASCII (where
+//        TextChoices::decode is false: the bytes as they came, from the
+//        first, only the refusal holding); or
 //      - text(): the same as UTF-8, decoded a block at a time, for a reader
 //        that takes the text whole (import). UTF-8 named or marked is taken
 //        at its word: a row that is not UTF-8 is refused by itself. Where
@@ -23,8 +25,9 @@
 //        read whole as GB18030, as if looked at whole first; a pipe cannot
 //        be, and the caller says so;
 //   3. says the notes: notes_before() the rows (a file mixing UTF-8 and
-//      GB18030), reading_notes() (how text() read it), notes_after() (UTF-16
-//      cut inside a character), and names the encoding in its summary
+//      GB18030, a byte order mark that the encoding named reads as text),
+//      reading_notes() (how text() read it), notes_after() (UTF-16 cut
+//      inside a character), and names the encoding in its summary
 //      (encoding_name()).
 //
 // Lines and tables differ only in the separator: TextChoices::table. An

@@ -33,19 +33,23 @@ def cli_message(lookup_exe, *args, env=None):
 
 def test_a_file_that_cannot_be_opened_is_an_error_in_the_librarys_words(tmp_path):
     os.mkfifo(tmp_path / "fifo.dat")
-    for path in (tmp_path / "missing.dat", tmp_path, tmp_path / "fifo.dat"):
+    for path, why in (
+        (tmp_path / "missing.dat", "File not found."),
+        (tmp_path, "it is a folder, not a regular file."),
+        (tmp_path / "fifo.dat", "it is a FIFO, not a regular file."),
+    ):
         with pytest.raises(pevro.Error) as raised:
             pevro.open(path)
-        assert str(raised.value) == f"cannot open the data file {path}: File not found."
+        assert str(raised.value) == f"cannot open the data file {path}: {why}"
 
 
-def test_a_file_with_a_malformed_record_is_an_error_naming_record_and_line(lookup_exe, tmp_path):
+def test_a_file_with_a_malformed_record_is_an_error_naming_its_line(lookup_exe, tmp_path):
     path = write_data(tmp_path / "pevro.dat", BEIJING, NANJING, "1391235 x 江苏 南京 025 中国移动", BEIJING)
     with pytest.raises(pevro.Error) as raised:
         pevro.open(path)
-    said = f"the data file {path} cannot be read after record 2"
-    assert str(raised.value) == said + " (line 3: Invalid numeric input)"
-    assert cli_message(lookup_exe, "--data", str(path)).startswith(said + " (Invalid numeric input)")
+    said = f"the data file {path} cannot be read from line 3 (Invalid numeric input)"
+    assert str(raised.value) == said
+    assert cli_message(lookup_exe, "--data", str(path)).startswith(said)
 
 
 def test_without_a_path_the_file_is_found_where_pevro_lookup_finds_it(lookup_exe, tmp_path, monkeypatch):

@@ -17,8 +17,8 @@ namespace {
 int run_diff(const Arguments& arguments);
 }  // namespace
 
-// The table options' help is shared with merge, so the help is made once,
-// before main runs.
+// The formats and the table options' help come from the format table and
+// merge's, so the help is made once, before main runs.
 const std::string kDiffDetails =
     "Compares what OLD and NEW answer for every prefix, as queries see them: a\n"
     "prefix no record covers answers 未知 four times, like one a record of 未知\n"
@@ -40,7 +40,9 @@ const std::string kDiffDetails =
     "  --csv              instead, every change as one CSV row per range:\n"
     "                     low,high,change, then the old and the new province,\n"
     "                     city, area_code, card_type (empty where no record\n"
-    "                     covers the range)\n" +
+    "                     covers the range)\n"
+    "  --format FMT       read OLD and NEW, but default, as FMT, one of\n"
+    "                     " + import_format_names() + ", whatever their bytes look like\n" +
     std::string(kSourceTableOptionsHelp) +
     "\n"
     "Exit status 0 when both answer every prefix alike, 1 when they differ, 2\n"
@@ -50,7 +52,7 @@ const std::string kDiffDetails =
 
 const Command kDiffCommand{
     "diff",
-    "pevro-data diff [--csv] [--encoding ENC] [--columns ORDER] OLD NEW",
+    "pevro-data diff [--csv] [--format FMT] [--encoding ENC] [--columns ORDER] OLD NEW",
     "tells which prefixes gained or lost a place, moved, or changed area code\n"
     "        or card type between two data sets",
     kDiffDetails.c_str(),
@@ -80,6 +82,7 @@ std::optional<ImportResult> answers_of(Result<SourceFile>& file, const TableOpti
     if (file->guessed && rows.failure().file.empty()) print_message(guessed_format_hint(*file->format));
     return std::nullopt;
   }
+  for (const std::string& note : rows->text_notes) print_message(note);
   if (rows->unusable != 0) {
     for (const Failure& problem : rows->problems) print_error(placed(problem) + "\n");
     print_message(file->shown + ": " + std::to_string(rows->unusable) + " unusable " +
@@ -113,14 +116,16 @@ std::string report(const std::string& old_name, const std::string& new_name, con
 }
 
 int run_diff(const Arguments& arguments) {
-  const Result<Options> args = Options::parse(arguments, {"--encoding", "--columns"}, {"--csv"});
+  const Result<Options> args = Options::parse(arguments, {"--format", "--encoding", "--columns"}, {"--csv"});
   if (!args) return usage_error(args.failure().message);
   if (args->positional().size() != 2) return usage_error("diff takes two data sets, OLD and NEW");
   const std::string& old_name = args->positional()[0];
   const std::string& new_name = args->positional()[1];
   if (old_name == "-" && new_name == "-") return usage_error("standard input (\"-\") can be one of the two only");
+  const Result<const ImportFormat*> forced = named_format(*args);
+  if (!forced) return usage_error(forced.failure().message);
 
-  Result<SourceFile> files[] = {open_source(old_name, nullptr), open_source(new_name, nullptr)};
+  Result<SourceFile> files[] = {open_source(old_name, *forced), open_source(new_name, *forced)};
   for (const Result<SourceFile>& file : files) {
     if (!file) {
       print_message(describe(file.failure()));

@@ -122,10 +122,10 @@ int run_import(const Arguments& arguments) {
       return usage_error(applied.failure().message);
   }
 
-  const ImportFormat* format = nullptr;
-  if (std::optional<std::string> name = args->value("--format")) {
-    format = import_format_named(*name);
-    if (!format) return usage_error("unknown format \"" + *name + "\" (use " + import_format_names() + ")");
+  const Result<const ImportFormat*> named = named_format(*args);
+  if (!named) return usage_error(named.failure().message);
+  const ImportFormat* format = *named;
+  if (format) {
     if (!format->takes_table_options && (table.order || args->has("--encoding")))
       return usage_error("--columns and --encoding are for CSV input, not " + std::string(format->shown_as));
   }
@@ -174,11 +174,12 @@ int run_import(const Arguments& arguments) {
   const Result<ImportResult>& read = *reading;
   if (!read) {
     print_error(placed_in(in_path, read.failure()) + "; nothing written\n");
-    // A failure that names its file says what the file is, whatever the format.
+    // A failure that names its file is about it whatever the format.
     if (guessed && read.failure().file.empty()) print_message(guessed_format_hint(*format));
     return kExitFailed;
   }
   const ImportResult& result = *read;
+  for (const std::string& note : result.text_notes) print_message(note);
   print_problems(in_path, result);
 
   const std::string rows_called(format->rows_called);

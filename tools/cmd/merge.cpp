@@ -118,11 +118,9 @@ int run_merge(const Arguments& arguments) {
   const std::vector<std::string>& names = args->positional();
   if (names.empty()) return usage_error("merge needs at least one SOURCE");
   if (std::count(names.begin(), names.end(), "-") > 1) return usage_error("standard input (\"-\") can be one SOURCE only");
-  const ImportFormat* forced = nullptr;
-  if (std::optional<std::string> name = args->value("--format")) {
-    forced = import_format_named(*name);
-    if (!forced) return usage_error("unknown format \"" + *name + "\" (use " + import_format_names() + ")");
-  }
+  const Result<const ImportFormat*> named = named_format(*args);
+  if (!named) return usage_error(named.failure().message);
+  const ImportFormat* const forced = *named;
   const std::string out_path = args->value("-o", "--output").value_or("-");
   const std::optional<std::string> report_path = args->value("--report");
   const bool fill = args->has("--fill");
@@ -187,6 +185,7 @@ int run_merge(const Arguments& arguments) {
     source.rows = std::move(*rows);
     source.file.ahead.reset();  // read: only its rows are needed now
     source.file.input.reset();
+    for (const std::string& note : source.rows.text_notes) print_message(note);
     print_problems(source);
     unusable += source.rows.unusable;
   }

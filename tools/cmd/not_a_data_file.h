@@ -1,7 +1,8 @@
 // What a file given to check is when it is no data file but something
-// another command reads: a table, a phone.dat, a workbook. Said once, with
-// the command that reads it, where reading it as a data file would report
-// every line of it.
+// another command reads: a table (of prefixes for import, of phone numbers
+// for pevro-lookup), a phone.dat, a workbook. Said once, with the command
+// that reads it, where reading it as a data file would report every line
+// of it.
 #pragma once
 
 #include <optional>

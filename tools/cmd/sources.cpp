@@ -41,6 +41,13 @@ Result<SourceFile> open_source(const std::string& name, const ImportFormat* forc
   return source;
 }
 
+Result<const ImportFormat*> named_format(const Options& args) {
+  const std::optional<std::string> name = args.value("--format");
+  if (!name) return static_cast<const ImportFormat*>(nullptr);
+  if (const ImportFormat* format = import_format_named(*name)) return format;
+  return Failure{.message = "unknown format \"" + *name + "\" (use " + import_format_names() + ")"};
+}
+
 const char* const kSourceTableOptionsHelp =
     "  --encoding ENC     the CSV SOURCEs after it are read in ENC: auto (the\n"
     "                     default; UTF-8, GB18030 or UTF-16 as import finds),\n"

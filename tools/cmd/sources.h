@@ -38,6 +38,10 @@ struct SourceFile {
 // first bytes show. A failure names the file.
 Result<SourceFile> open_source(const std::string& name, const ImportFormat* forced);
 
+// The format --format names (nothing where it is not given); fails with a
+// usage message on a name no format has.
+Result<const ImportFormat*> named_format(const Options& args);
+
 // Sets in `table` what --encoding or --columns (`option`) says; fails on a
 // value it does not take, with the message for the user.
 Result<void> apply_table_option(const std::string& option, const std::string& value, TableOptions& table);

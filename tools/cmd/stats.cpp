@@ -5,6 +5,7 @@
 
 #include "cmd/commands.h"
 #include "cmd/console.h"
+#include "cmd/not_a_data_file.h"
 #include "cmd/options.h"
 #include "common/files.h"
 #include "datafile/data_stats.h"
@@ -71,10 +72,14 @@ int run_stats(const Arguments& arguments) {
   const DataStats s = data_stats(**source);
   print(report(s));
   if (s.stopped) {
-    const std::string record = std::to_string(s.records + 1);
-    print("stopped at record " + record + ": " + s.stopped->message + " (run check for the line)\n");
+    print("stopped at line " + std::to_string(s.stopped->line) + ": " + s.stopped->message + "\n");
     (void)flush_output();
-    print_message(path + ": record " + record + ": " + s.stopped->message);
+    Failure stopped = *s.stopped;
+    stopped.file = path;
+    print_message(describe(stopped));
+    if (s.records == 0) {
+      if (const std::optional<Finding> instead = not_a_data_file(path)) print_message(path + ": " + instead->message);
+    }
     return kExitFailed;
   }
   return kExitOk;

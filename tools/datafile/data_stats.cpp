@@ -4,6 +4,7 @@
 
 #include "byte_stream.h"
 #include "datafile/covered_keys.h"
+#include "datafile/line_counting_source.h"
 #include "datafile/mobile_prefixes.h"
 #include "input_limits.h"
 #include "io_failure.h"
@@ -14,7 +15,8 @@ namespace pevro::tools {
 
 DataStats data_stats(ByteSource& source) {
   DataStats stats;
-  ByteStream stream(source);
+  LineCountingSource lines(source);
+  ByteStream stream(lines, LineCountingSource::kStreamBuffer);
   RangeReader reader(stream);
   CoveredKeys covered;
   // Region texts repeat; their fields are decoded once each.
@@ -26,13 +28,16 @@ DataStats data_stats(ByteSource& source) {
   };
   std::map<std::string, Decoded> decoded;
   RangeRecord record;
+  std::uint64_t line = 1;  // of the record being read
   try {
     while (!reader.at_end_of_records()) {
+      line = lines.line_at(reader.offset());
       // pevro-lookup stops at a record longer than a row may be, as at a
       // read error: numbers past it are answered from no record.
       reader.read_record(record, kMaxRowBytes);
       if (record.failure != 0) {
         stats.stopped = from_io_failure(IoFailure(record.failure));
+        stats.stopped->line = line;
         break;
       }
       ++stats.records;
@@ -63,6 +68,9 @@ DataStats data_stats(ByteSource& source) {
     }
   } catch (const IoFailure& failure) {
     stats.stopped = from_io_failure(failure);
+    stats.stopped->line = line;
+  } catch (const LineTooLong& too_long) {
+    stats.stopped = too_long.failure();
   }
   stats.covered_keys = covered.count();
   return stats;

@@ -19,8 +19,9 @@ namespace pevro::tools {
 struct DataStats {
   std::uint64_t records = 0;          // records read before the end or the first failure
   // Why queries stop at record `records + 1` (a malformed record, a read
-  // error), as the window shows it and with its I/O code; nothing when they
-  // read to the end. The counts are of the records before it.
+  // error, a line longer than any record), as the window shows it, with its
+  // I/O code and the record's line; nothing when they read to the end. The
+  // counts are of the records before it.
   std::optional<Failure> stopped;
   std::int64_t covered_keys = 0;      // distinct keys some record answers for
   std::int64_t mobile_prefixes = 0;   // of those, keys 1300000..1999999

@@ -26,7 +26,7 @@ std::string full_card_type(const std::string& name) { return card_type_full_form
 }  // namespace
 
 std::vector<std::string> change_notes(const std::string& path, const ImportResult& result) {
-  std::vector<std::string> notes = result.text_notes;
+  std::vector<std::string> notes;
   if (result.filled_unknown != 0)
     notes.push_back(path + ": " + std::to_string(result.filled_unknown) +
                     " entries had an empty province, city or area code; written as 未知");

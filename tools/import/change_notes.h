@@ -11,8 +11,10 @@
 namespace pevro::tools {
 
 // One message a change, each naming `path` where it is about the file
-// ("x.csv is not UTF-8 (line 3); read it as GB18030 ..."). Rows left out
-// for a problem are not among them: those are named one by one.
+// ("x.csv: wrote the province of 3 rows in its short form ..."). Rows left
+// out for a problem are not among them: those are named one by one; nor is
+// how the text was read (ImportResult::text_notes), said before them since
+// it may explain them.
 std::vector<std::string> change_notes(const std::string& path, const ImportResult& result);
 
 }  // namespace pevro::tools

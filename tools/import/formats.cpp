@@ -70,10 +70,12 @@ Result<ImportResult> read_table(Input& input, const TableOptions& options) {
     // otherwise.
     const std::uint64_t line = text->first_non_utf8_line();
     try {
+      // Named with its file: no other format would read it.
       if (!text->read_again_as_gb18030())
         return Failure{.message = "is not UTF-8 from this line on, and lines before it held characters read as "
                                   "UTF-8; " + input.name() + " cannot be read again to read them as GB18030: give "
                                   "--encoding gbk (or --encoding utf-8)",
+                       .file = input.name(),
                        .line = line};
     } catch (const IoFailure& failure) {
       return read_failure(failure);
@@ -81,6 +83,15 @@ Result<ImportResult> read_table(Input& input, const TableOptions& options) {
     result = import_table(text->text(), text->separator(), options.order, options.reading);
   }
   if (const std::optional<TextFault>& fault = text->fault()) return Failure{.message = fault->message, .line = fault->line};
+  if (!result && !text->notes_before().empty()) {
+    // What was said of the text before its rows (a mark read as text, a file
+    // mixing encodings) is why a table whose header looks right fails: said
+    // with the failure, which is then about the input, not its format.
+    Failure failure = result.failure();
+    for (const std::string& note : text->notes_before()) failure.message += "; " + note;
+    failure.file = input.name();
+    return failure;
+  }
   if (result) {
     result->read_as_gb18030 = text->read_as_gb18030();
     result->first_non_utf8_line = text->first_non_utf8_line();

@@ -41,8 +41,9 @@ struct ImportFormat {
   bool (*looks_like)(ReadAheadInput& input);
   // The whole file's rows, or why the file cannot be read at all. The input
   // is read from where it stands, as a stream or, within a limit, whole. A
-  // failure that names its file (`file` set) says what the file is, which
-  // no format reads (a workbook); others are the format's own.
+  // failure that names its file (`file` set) is about the input whatever
+  // its format (a workbook, a pipe that cannot be read again); others are
+  // the format's own.
   Result<ImportResult> (*read)(Input& input, const TableOptions& options);
 };
 

@@ -46,8 +46,9 @@ struct ImportResult {
   bool read_as_gb18030 = false;
   std::uint64_t first_non_utf8_line = 0;
   // (Tables) how the text was read, where the user needs to know: GB18030
-  // found, read again, a file mixing encodings, UTF-16 cut short. Each
-  // names the file.
+  // found, read again, a file mixing encodings, a byte order mark read as
+  // text, UTF-16 cut short. Each names the file; said before the rows'
+  // problems, which they may explain.
   std::vector<std::string> text_notes;
 
   // Leaves a row out for `why`.

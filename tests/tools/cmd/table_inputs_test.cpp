@@ -68,8 +68,8 @@ frame.to_csv(sys.argv[2], encoding='gbk', index=False)
 }
 
 // A workbook or a compressed file is no table: refused before any row, in
-// pevro-lookup's words, with the way to a CSV; the --format hint, which no
-// format answers, is left out.
+// pevro-lookup's words (in its every mode), with the way to a CSV; the
+// --format hint, which no format answers, is left out.
 TEST(ImportCommand, RefusesAWorkbookInPevroLookupsWords) {
   TempDir dir;
   const struct {
@@ -90,6 +90,12 @@ TEST(ImportCommand, RefusesAWorkbookInPevroLookupsWords) {
     ASSERT_EQ(lookup.err.rfind(said, 0), 0u) << lookup.err;
     const std::string reason = lookup.err.substr(said.size(), lookup.err.size() - said.size() - 1);
     EXPECT_NE(reason.find(", not text: "), std::string::npos) << reason;
+    // The same in the mode that reads lines as they came.
+    const pevro::testing::ChildRun lines =
+        pevro::testing::run_program(PEVRO_LOOKUP_EXE, {"-i", path}, {.dir = dir.path()});
+    EXPECT_EQ(lines.status, 2);
+    EXPECT_EQ(lines.err, lookup.err);
+    EXPECT_EQ(lines.out, "");
 
     for (const std::string command : {"import -o out.dat ", "merge -o out.dat "}) {
       const testing::Run r = run("cd " + quote(dir.path().string()) + " && " + data_tool() + command + file.name + " 2>&1");
@@ -115,6 +121,10 @@ TEST(CheckCommand, SaysWhatAFileIsWhenItIsNoDataFile) {
                                                                .city = "北京", .zip = "100000", .area_code = "010"}}));
   dir.write("book.xlsx", std::string("PK\x03\x04\x14\0\x06\0", 8));
   dir.write("broken.dat", "13O0000 1 A B C D\r\n1380000,1380009 A B C D\r\n");
+  // Tables of the numbers to answer, as customer lists are.
+  dir.write("customers.csv", gbk("姓名,手机\r\n张三,\"138 0013 8000\"\r\n"));
+  dir.write("customers.tsv", "13800138000\tA\n");
+  dir.write("numbers.txt", "\n+86 138 0013 8000\n13900139000\n");
   struct Case {
     const char* file;
     int line;
@@ -128,6 +138,12 @@ TEST(CheckCommand, SaysWhatAFileIsWhenItIsNoDataFile) {
       {"unicode.txt", 1, "this is UTF-16 text, as a table saved as Unicode text is"},
       {"phone.dat", 1, "this is a phone.dat file, not a data file: pevro-data import -o pevro.dat phone.dat converts it"},
       {"book.xlsx", 1, "this file is a ZIP file, such as an .xlsx workbook, not text"},
+      {"customers.csv", 1, "this is a CSV table of phone numbers, not a data file (the line holds commas, and no "
+                           "record's two bounds): pevro-lookup --csv --header --column 2 -i customers.csv answers them"},
+      {"customers.tsv", 1, "this is a tab-separated table of phone numbers, not a data file (the line holds tabs, and "
+                           "no record's two bounds): pevro-lookup --tsv -i customers.tsv answers them"},
+      {"numbers.txt", 2, "this is a list of phone numbers, not a data file (the line holds one, and no record's two "
+                         "bounds): pevro-lookup -i numbers.txt answers them"},
   };
   const std::string in_dir = "cd " + quote(dir.path().string()) + " && " + data_tool();
   for (const Case& c : cases) {
@@ -148,6 +164,85 @@ TEST(CheckCommand, SaysWhatAFileIsWhenItIsNoDataFile) {
   EXPECT_EQ(broken.status, 1);
   EXPECT_NE(broken.out.find("broken.dat:1: error: Invalid numeric input."), std::string::npos) << broken.out;
   EXPECT_EQ(broken.out.find("not_a_data_file"), std::string::npos) << broken.out;
+}
+
+// How the text was read is said before the rows it left out, which it may
+// explain: read again whole as GB18030 past the first megabyte, or read as
+// --encoding says over another encoding's byte order mark. A pipe that
+// would have to be read again is refused with the line and --encoding, and
+// no word on formats, since no format would read it otherwise.
+TEST(ImportCommand, SaysHowItReadTheTextBeforeTheRowsItLeftOut) {
+  TempDir dir;
+  std::string megabyte = "prefix,province,city,area_code,card_type\n";
+  std::size_t lines = 1;
+  for (int i = 0; megabyte.size() <= (1 << 20); ++i, ++lines)
+    megabyte += std::to_string(1300000 + i) + ",北京,北京,010,中国移动\n";
+  dir.write("late.csv", megabyte + gbk("1400000,北京,北京,010,中国移动\n"));
+  dir.write("unicode.csv", utf16(u"prefix,province,city,area_code,card_type\n1380013,北京,北京,010,中国移动\n"));
+  const std::string in_dir = "cd " + quote(dir.path().string()) + " && " + data_tool();
+  const std::string gbk_line = std::to_string(lines + 1);
+
+  const testing::Run again = run(in_dir + "import -o out.dat late.csv 2>&1");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.out.rfind("pevro-data: late.csv is not UTF-8 from line " + gbk_line + " on, after lines that were: "
+                            "read it again whole as GB18030 (--encoding utf-8 reads it as UTF-8)\nlate.csv:2:",
+                            0),
+            0u)
+      << again.out.substr(0, 400);
+  const testing::Run as_said = run(in_dir + "import --encoding utf-8 --skip-bad -o out.dat late.csv 2>&1");
+  EXPECT_EQ(as_said.status, 0) << as_said.out;
+  EXPECT_EQ(as_said.out.rfind("late.csv:" + gbk_line + ":9: province is not valid UTF-8\n", 0), 0u) << as_said.out;
+
+  const testing::Run piped =
+      run("cd " + quote(dir.path().string()) + " && cat late.csv | " + data_tool() + "import -o out.dat - 2>&1");
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.out.substr(0, 400),
+            "-:" + gbk_line + ": is not UTF-8 from this line on, and lines before it held characters read as UTF-8; "
+            "standard input cannot be read again to read them as GB18030: give --encoding gbk (or --encoding utf-8); "
+            "nothing written\n");
+
+  const testing::Run marked = run(in_dir + "import --encoding utf-8 -o out.dat unicode.csv 2>&1");
+  EXPECT_EQ(marked.status, 1);
+  EXPECT_EQ(marked.out.rfind("pevro-data: unicode.csv starts with a UTF-16LE byte order mark, but is read as UTF-8 as "
+                             "--encoding says (--encoding auto reads it as UTF-16LE)\nunicode.csv:1:",
+                             0),
+            0u)
+      << marked.out;
+  // A header the mark spoils fails the table: the note comes with the
+  // failure, and no word on formats.
+  dir.write("marked.csv", "\xEF\xBB\xBFprefix,province,city,area_code,card_type\n1380013,北京,北京,010,中国移动\n");
+  const testing::Run header = run(in_dir + "import --encoding gbk -o out.dat marked.csv 2>&1");
+  EXPECT_EQ(header.status, 1);
+  EXPECT_EQ(header.out, "marked.csv: the header on line 1 must name prefix (or low and high) once (or give the order "
+                        "with --columns); marked.csv starts with a UTF-8 byte order mark, but is read as GB18030 as "
+                        "--encoding says (--encoding auto reads it as UTF-8); nothing written\n");
+}
+
+// stats stops where queries stop, and says the line: a record count is no
+// count of the user's. A file that is no data file is said to be what it is.
+TEST(StatsCommand, SaysTheLineItStoppedAt) {
+  TempDir dir;
+  dir.write("late.dat", "1380013 1380013 A B C D\r\n\r\n1380014,1380014 A B C D\r\n");
+  dir.write("edited.csv", "low,high,province,city,area_code,card_type\n1380013,1380013,北京,北京,010,中国移动\n");
+  const std::string in_dir = "cd " + quote(dir.path().string()) + " && " + data_tool();
+  const struct {
+    const char* file;
+    int line;
+    std::string then;  // what follows the line's message
+  } cases[] = {
+      {"late.dat", 3, ""},
+      {"edited.csv", 1, "pevro-data: edited.csv: this is a CSV table, not a data file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const testing::Run r = run(in_dir + "stats " + c.file + " 2>&1");
+    EXPECT_EQ(r.status, 1);
+    const std::string line = std::to_string(c.line);
+    EXPECT_NE(r.out.find("\nstopped at line " + line + ": Invalid numeric input.\npevro-data: " + c.file + ":" + line +
+                         ": Invalid numeric input.\n" + c.then),
+              std::string::npos)
+        << r.out;
+  }
 }
 
 // merge and diff suggest only what they take: the encoding note names
@@ -189,6 +284,7 @@ TEST(MergeCommand, SuggestsOnlyOptionsItHas) {
                                          "SOURCEs after it\n"},
       {"merge --encoding latin1 gbk.csv", "pevro-data: unknown encoding \"latin1\" (use auto, utf-8 or gbk)\n"},
       {"diff --columns prefix gbk.csv pevro.dat", "pevro-data: "},
+      {"diff --format xls gbk.csv pevro.dat", "pevro-data: unknown format \"xls\" (use phonedat, data or csv)\n"},
       {"merge --bogus pevro.dat", "pevro-data: unknown option --bogus\n"},
   };
   for (const Usage& u : usages) {

@@ -195,8 +195,15 @@ TEST(ImportCommand, KnowsAPhoneDatByItsBytes) {
               std::string::npos)
         << command << ": " << refused.out;
   }
-  testing::Run forced = run(data_tool() + "import --format phonedat -o " + out + " " + quote(cut.string()) + " 2>&1");
-  EXPECT_NE(forced.out.find("is not a whole number of 9-byte entries"), std::string::npos) << forced.out;
+  // Each of them takes the --format the message names.
+  for (const auto& [command, status] : commands) {
+    const std::string forced_command = command.substr(0, command.find(' ')) + " --format phonedat" +
+                                       command.substr(command.find(' '));
+    testing::Run forced = run(data_tool() + forced_command + quote(cut.string()) + " 2>&1");
+    EXPECT_EQ(forced.status, status) << forced_command;
+    EXPECT_NE(forced.out.find("is not a whole number of 9-byte entries"), std::string::npos)
+        << forced_command << ": " << forced.out;
+  }
 }
 
 TEST(DataCommand, VersionAndHelpForEverySubcommand) {
