@@ -64,15 +64,17 @@ class File {
 class XmlEnds {
  public:
   void feed(std::string_view text) {
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
       if (broken_) return;
       if (!in_tag_) {
-        if (c == '<') {
-          in_tag_ = true;
-          tag_.clear();
-        }
+        // Text between tags is passed over whole: most of a sheet is.
+        i = text.find('<', i);
+        if (i == std::string_view::npos) return;
+        in_tag_ = true;
+        tag_.clear();
         continue;
       }
+      const char c = text[i];
       if (quote_ != 0) {
         if (c == quote_) quote_ = 0;
         continue;
