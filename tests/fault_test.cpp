@@ -706,13 +706,16 @@ TEST(FaultTest, AWorkbookOnAFullDiskSaysDiskFull) {
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.err, message);
   }
-  // The run's first write is one of the sheet's rows.
+#ifndef __SANITIZE_ADDRESS__
+  // The run's first write is one of the sheet's rows (a sanitizer's own
+  // writes would come first and take the failure).
   const ChildRun failed = run_shell("cd '" + dir.path().string() +
                                     "' && strace -f -qq -o /dev/null -e trace=write -e inject=write:error=EIO:when=2 '"
                                     PEVRO_LOOKUP_EXE "' --xlsx -i n.txt -o out.xlsx");
   EXPECT_EQ(failed.status, 3);
   EXPECT_EQ(failed.err, "pevro-lookup: cannot write the workbook out.xlsx: Input/output error.\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.xlsx"));
+#endif
 }
 
 // ---------------------------------------------------------------------------
