@@ -12,6 +12,7 @@
 #include "string_source.h"
 #include "system_error_text.h"
 #include "utf8_text.h"
+#include "workbook_check.h"
 
 namespace pevro::cli {
 namespace {
@@ -110,6 +111,7 @@ struct XlsxSink::Workbook {
 XlsxSink::XlsxSink(const std::string& path, const std::string& temp_folder, char delimiter, std::string name,
                    std::string& diagnostics, std::uint32_t rows_per_sheet)
     : book_(std::make_unique<Workbook>()),
+      path_(path),
       delimiter_(delimiter),
       name_(std::move(name)),
       diagnostics_(diagnostics),
@@ -150,7 +152,30 @@ void XlsxSink::fail(std::string_view what, int error, int system_error) const {
                       0);
 }
 
+// In constant-memory mode the library prints each finished row into a
+// working file of the sheet's own and never looks whether that succeeded:
+// a full disk or an I/O error there would leave rows out of a workbook it
+// still closes without an error. The stream keeps the failure: looked at
+// after every cell (a cell of a new row prints the row before), and once
+// more for the row the library holds back until the sheet is done.
+void XlsxSink::check_rows_written(bool finished) {
+  lxw_worksheet* const sheet = book_->sheet;
+  if (!sheet || !sheet->optimize_tmpfile) return;
+  if (finished) {
+    errno = 0;
+    lxw_worksheet_write_single_row(sheet);  // the library's own call; a second at the close writes nothing
+    std::fflush(sheet->optimize_tmpfile);
+  }
+  if (!::ferror_unlocked(sheet->optimize_tmpfile)) {
+    if (finished) sheet_row_bytes_.push_back(static_cast<std::uint64_t>(::ftello(sheet->optimize_tmpfile)));
+    return;
+  }
+  const int err = errno != 0 ? errno : EIO;
+  throw OutputFailure("cannot write the workbook " + name_ + ": " + system_error_text(err), err);
+}
+
 void XlsxSink::start_sheet() {
+  check_rows_written(true);
   book_->sheet = workbook_add_worksheet(book_->book, nullptr);
   if (!book_->sheet) fail("cannot add a sheet", LXW_ERROR_MEMORY_MALLOC_FAILED, 0);
   ++sheets_;
@@ -183,6 +208,7 @@ void XlsxSink::write_row(const std::vector<std::string_view>& fields) {
     const lxw_error error = worksheet_write_string(book_->sheet, row_, static_cast<lxw_col_t>(column),
                                                    cell_.c_str(), format);
     if (error != LXW_NO_ERROR) fail("cannot write a cell", error, errno);
+    check_rows_written(false);  // errno is still the failed write's
   }
   if (header_row) worksheet_freeze_panes(book_->sheet, 1, 0);
   ++row_;
@@ -199,6 +225,10 @@ void XlsxSink::write_block(std::string_view block) {
 }
 
 void XlsxSink::close() {
+  {
+    const LibraryLinesHeld held;
+    check_rows_written(true);
+  }
   lxw_workbook* const book = book_->book;
   book_->book = nullptr;
   lxw_error error = LXW_NO_ERROR;
@@ -210,6 +240,11 @@ void XlsxSink::close() {
     err = errno;
   }
   if (error != LXW_NO_ERROR) fail("cannot finish it", error, err);
+  if (const std::optional<std::string> cut = cut_workbook_part(path_, sheet_row_bytes_)) {
+    throw OutputFailure("cannot write the workbook " + name_ + ": " + *cut +
+                            ", as a write of the library's working files fails on a full disk",
+                        0);
+  }
 }
 
 }  // namespace pevro::cli

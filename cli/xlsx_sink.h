@@ -36,18 +36,24 @@ class XlsxSink final : public BlockSink {
   XlsxSink& operator=(const XlsxSink&) = delete;
 
   void write_block(std::string_view block) override;
-  // Writes the workbook out. Throws OutputFailure.
+  // Writes the workbook out, and reads it back to see that no part of it
+  // was cut short (workbook_check.h). Throws OutputFailure.
   void close();
 
  private:
   struct Workbook;
   void write_row(const std::vector<std::string_view>& fields);
   void start_sheet();
+  // Throws OutputFailure when a write of the sheet's rows to the library's
+  // working file failed (see the .cpp); with `finished`, the sheet's last
+  // row is written out and flushed first.
+  void check_rows_written(bool finished);
   // The library's `error` said as the operating system's `system_error`
   // where that explains it ("Disk full."), else by the library's words.
   [[noreturn]] void fail(std::string_view what, int error, int system_error) const;
 
   std::unique_ptr<Workbook> book_;
+  std::string path_;
   char delimiter_;
   std::string name_;
   std::string& diagnostics_;
@@ -56,6 +62,7 @@ class XlsxSink final : public BlockSink {
   std::uint32_t rows_per_sheet_;
   std::uint32_t row_ = 0;     // the next row in the current sheet
   std::uint32_t sheets_ = 0;
+  std::vector<std::uint64_t> sheet_row_bytes_;  // of each finished sheet
   std::string cell_;          // scratch
 };
 

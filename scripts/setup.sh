@@ -15,6 +15,7 @@ PROGRAM_PACKAGES=(
   qt6-wayland                      # the window on a Wayland display without X (X needs nothing more)
   libphonenumber-dev libicu-dev    # the place descriptions pevro-data builds the default data set from
   libxlsxwriter-dev                # pevro-lookup --xlsx writes Excel workbooks through it
+  zlib1g-dev                       # pevro-lookup --xlsx reads each workbook back to see that no part is cut short
   fonts-arphic-uming               # a Song face for the window's Chinese texts
   fonts-dejavu-core                # the window's sans-serif face, and the benchmark plot's
 )

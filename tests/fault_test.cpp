@@ -652,6 +652,9 @@ TEST(FaultTest, StatusesTellWhatHappened) {
   const ChildRun full = run_shell(cd + lookup + "-i n.txt > /dev/full");
   EXPECT_EQ(full.status, 3);
   EXPECT_EQ(full.err, "pevro-lookup: cannot write to standard output: Disk full.\n");
+  const ChildRun closed = run_shell(cd + lookup + "-i n.txt -o /dev/stdout >&-");
+  EXPECT_EQ(closed.status, 3);
+  EXPECT_EQ(closed.err, "pevro-lookup: cannot write /dev/stdout: Bad file descriptor.\n");
 
   // No thread can be started under a limit of one process (root is never
   // held to it: the run is nobody's, from a copy anyone may run).
@@ -677,7 +680,11 @@ TEST(FaultTest, StatusesTellWhatHappened) {
 // A workbook on a full disk: the message says so in words and names the
 // workbook (libxlsxwriter's own lines, naming /proc/self/fd/N, are not
 // shown), and nothing is left on the disk. The full disk is a small tmpfs
-// in a mount namespace of the run's own, where the machine allows one.
+// in a mount namespace of the run's own, where the machine allows one: one
+// too small for the rows, and one that holds the rows but fills up while
+// the library copies them into the sheet (writes it never checks, and it
+// frees the rows' space before the zip is written, which then succeeds).
+// A write that fails on a working file for another reason is said too.
 TEST(FaultTest, AWorkbookOnAFullDiskSaysDiskFull) {
   TempDir dir;
   dir.write("pevro.dat", kGoodLine);
@@ -685,12 +692,30 @@ TEST(FaultTest, AWorkbookOnAFullDiskSaysDiskFull) {
   for (int i = 0; i < 20000; ++i) numbers += "13912345678\n";
   dir.write("n.txt", numbers);
   std::filesystem::create_directory(dir.path() / "small");
-  const ChildRun run = run_shell(
-      "cd '" + dir.path().string() + "' && unshare --mount sh -c 'mount -t tmpfs -o size=64k tmpfs small || exit 99; "
-      "\"$0\" --xlsx -i n.txt -o small/out.xlsx; status=$?; ls -A small >&2; exit $status' '" PEVRO_LOOKUP_EXE "'");
-  if (run.status == 99) GTEST_SKIP() << "no mount namespace here: " << run.err;
-  EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.err, "pevro-lookup: cannot write the workbook small/out.xlsx: Disk full.\n");
+  const std::pair<const char*, std::string> disks[] = {
+      {"64k", "pevro-lookup: cannot write the workbook small/out.xlsx: Disk full.\n"},
+      {"11m", "pevro-lookup: cannot write the workbook small/out.xlsx: xl/worksheets/sheet1.xml is cut short, as a "
+              "write of the library's working files fails on a full disk\n"},
+  };
+  for (const auto& [size, message] : disks) {
+    SCOPED_TRACE(size);
+    const ChildRun run = run_shell("cd '" + dir.path().string() + "' && unshare --mount sh -c 'mount -t tmpfs -o size=" +
+                                   size + " tmpfs small || exit 99; \"$0\" --xlsx -i n.txt -o small/out.xlsx; status=$?; "
+                                   "ls -A small >&2; exit $status' '" PEVRO_LOOKUP_EXE "'");
+    if (run.status == 99) GTEST_SKIP() << "no mount namespace here: " << run.err;
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, message);
+  }
+#ifndef __SANITIZE_ADDRESS__
+  // The run's first write is one of the sheet's rows (a sanitizer's own
+  // writes would come first and take the failure).
+  const ChildRun failed = run_shell("cd '" + dir.path().string() +
+                                    "' && strace -f -qq -o /dev/null -e trace=write -e inject=write:error=EIO:when=2 '"
+                                    PEVRO_LOOKUP_EXE "' --xlsx -i n.txt -o out.xlsx");
+  EXPECT_EQ(failed.status, 3);
+  EXPECT_EQ(failed.err, "pevro-lookup: cannot write the workbook out.xlsx: Input/output error.\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.xlsx"));
+#endif
 }
 
 // ---------------------------------------------------------------------------

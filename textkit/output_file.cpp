@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "standard_output.h"
 #include "system_error_text.h"
 
 namespace pevro {
@@ -186,6 +187,13 @@ std::optional<std::string> find_file_clash(const std::vector<RunFile>& inputs, c
   return std::nullopt;
 }
 
+bool written_in_place(const std::string& path) {
+  if (path == "-" || own_descriptor(path)) return true;
+  int err = 0;
+  struct stat st;
+  return ::stat(follow_links(path, err).c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   if (path_ == "-") {
     kind_ = Kind::kStandardOutput;
@@ -197,6 +205,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     // Written where the shell's descriptor stands, as `-` would be.
     kind_ = Kind::kDirect;
     target_ = path_;
+    if (started_closed(*descriptor)) fail("cannot write", path_, EBADF);
     const int flags = ::fcntl(*descriptor, F_GETFL);
     if (flags < 0) fail("cannot write", path_, errno);
     if ((flags & O_ACCMODE) == O_RDONLY) throw OutputFailure("cannot write " + path_ + ": it is open for reading only", EBADF);

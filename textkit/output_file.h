@@ -68,6 +68,15 @@ struct RunFile {
 // one after the other and loses neither.
 std::optional<std::string> find_file_clash(const std::vector<RunFile>& inputs, const std::vector<RunFile>& outputs);
 
+// Whether the output `path` is written where it stands rather than
+// replaced whole once complete: standard output ("-"), one of the
+// program's own descriptors (/dev/stdout, /dev/fd/N), or an existing file
+// that is no regular one (a FIFO, a device). An input read whole before any
+// output is written may be replaced by an output, never written into by
+// one: that would append to it, write over it in place, or feed a FIFO
+// its own bytes back with nobody left to read them.
+bool written_in_place(const std::string& path);
+
 class OutputFile {
  public:
   enum class Kind {

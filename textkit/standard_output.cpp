@@ -12,6 +12,10 @@
 
 namespace pevro {
 
+namespace {
+bool held[3] = {false, false, false};
+}  // namespace
+
 void hold_closed_standard_descriptors() {
   // Standard input is read, the others written: each gets the other way.
   constexpr int kWrongWay[] = {O_WRONLY, O_RDONLY, O_RDONLY};
@@ -20,8 +24,11 @@ void hold_closed_standard_descriptors() {
     const int taken = ::open("/dev/null", kWrongWay[fd]);
     // The lowest free descriptor is this one; any other is not ours to keep.
     if (taken >= 0 && taken != fd) ::close(taken);
+    held[fd] = taken == fd;
   }
 }
+
+bool started_closed(int fd) { return fd >= 0 && fd <= 2 && held[fd]; }
 
 int finish_standard_output(std::string_view program, int status, int failed_status) {
   // std::cout synced with stdio flushes stdout itself: a failure there is

@@ -16,6 +16,11 @@ namespace pevro {
 // write to standard output still fails as on a closed descriptor (EBADF).
 void hold_closed_standard_descriptors();
 
+// Whether `fd` (0, 1 or 2) is one the program was started without and
+// hold_closed_standard_descriptors() holds: /dev/stdout named as an output
+// is then a closed descriptor, not a file open for reading.
+bool started_closed(int fd);
+
 // Flushes std::cout and stdout and closes standard output. Returns `status`
 // when all of it was written or the reader went away; otherwise prints
 // "PROGRAM: cannot write to standard output: REASON" on standard error and

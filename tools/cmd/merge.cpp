@@ -38,7 +38,8 @@ const std::string kMergeDetails =
     "\n"
     "  -o, --output FILE  the data file to write (default: standard output); it\n"
     "                     replaces FILE whole once complete, so it may name a\n"
-    "                     data file among the SOURCEs\n"
+    "                     data file among the SOURCEs (not one it writes into:\n"
+    "                     standard output, /dev/fd/N, a FIFO)\n"
     "  --report FILE      every difference as CSV, one row per range (written\n"
     "                     before the data file, so that a report that cannot be\n"
     "                     written leaves the data file as it was): low,high,\n"
@@ -131,8 +132,10 @@ int run_merge(const Arguments& arguments) {
   const auto start = std::chrono::steady_clock::now();
   std::vector<ReadSource> sources;
   // Merge reads every source whole before it writes, so -o may update a
-  // data file among them; replacing a phone.dat or CSV would lose it for a
-  // file of another format, and the report replaces no source at all.
+  // data file among them by replacing it, but not by writing into it where
+  // it stands (`>> my.dat`, /dev/fd/N, a FIFO); replacing a phone.dat or
+  // CSV would lose it for a file of another format, and the report
+  // replaces no source at all.
   std::vector<RunFile> data_files;
   std::vector<RunFile> other_sources;
   for (const std::string& name : names) {
@@ -154,6 +157,7 @@ int run_merge(const Arguments& arguments) {
   if (report_path) outputs.push_back({*report_path, *report_path == "-" ? "standard output" : "--report " + *report_path});
   std::optional<std::string> clash = find_file_clash(other_sources, outputs);
   if (!clash && report_path) clash = find_file_clash(data_files, {outputs[1]});
+  if (!clash && written_in_place(out_path)) clash = find_file_clash(data_files, {out_file});
   if (clash) return files_clash(*clash);
   // Opened before the work: an output that cannot be written is said first.
   std::optional<OutputFile> out;

@@ -55,7 +55,9 @@ Result<DataFileAnswers> read_data_file_answers(ByteSource& source) {
                      std::string_view(stream.data(), kUtf8Bom.size()) == kUtf8Bom;
     while (!reader.at_end_of_records()) {
       const std::uint64_t line = lines.line_at(reader.offset());
-      reader.read_record(record);
+      // As a query reads it: its index stops at a text past the row limit.
+      reader.read_record(record, kMaxRowBytes);
+      if (record.failure == io_code::kRecordTooLong) return record_past_row_limit(line);
       if (record.failure != 0) {
         Failure failure = from_io_failure(IoFailure(record.failure));
         failure.message += answers.records == 0 && bom

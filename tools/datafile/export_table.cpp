@@ -6,6 +6,7 @@
 #include "csv_writer.h"
 #include "datafile/line_counting_source.h"
 #include "gbk_text.h"
+#include "input_limits.h"
 #include "io_failure.h"
 #include "range_reader.h"
 #include "region_fields.h"
@@ -40,7 +41,11 @@ Result<std::uint64_t> export_table(ByteSource& source, ExportSink& sink) {
     sink.write("low,high,province,city,area_code,card_type\n");
     while (!reader.at_end_of_records()) {
       const std::uint64_t line = lines.line_at(reader.offset());
-      reader.read_record(record);
+      // Read as pevro-lookup reads it: a text past the row limit is where
+      // its index stops, so a CSV with that record could be imported into
+      // no data file and would pass for one that a query reads.
+      reader.read_record(record, kMaxRowBytes);
+      if (record.failure == io_code::kRecordTooLong) return record_past_row_limit(line);
       if (record.failure != 0) {
         Failure failure = from_io_failure(IoFailure(record.failure));
         failure.message += " A bound of this record is not a number, so every query that reaches it fails";

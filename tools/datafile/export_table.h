@@ -29,7 +29,8 @@ class ExportSink {
 
 // The CSV of the data file `source` into `sink`; the number of records.
 // Fails, with its line, at a record that does not read (the query fails on
-// it), at a line longer than the row limit (input_limits.h), or where reading
+// it: a bound that is no number, a text longer than the row limit of
+// input_limits.h), at a line longer than that limit, or where reading
 // fails: the sink has then had the rows before it,
 // which a caller that must not write a CSV without the rest does not keep.
 // What the sink throws passes through.

@@ -4,12 +4,20 @@
 #include <string_view>
 
 #include "input_limits.h"
+#include "io_failure.h"
 
 namespace pevro::tools {
 
 Failure LineTooLong::failure() const {
   return Failure{.message = "the line is longer than " + byte_count_text(kMaxRowBytes) + ", more than any record holds",
                  .line = line};
+}
+
+Failure record_past_row_limit(std::uint64_t line) {
+  return Failure{.message = "the record's text is longer than " + byte_count_text(kMaxRowBytes) +
+                            ", the limit of a row: pevro-lookup stops reading the file here",
+                 .line = line,
+                 .code = io_code::kRecordTooLong};
 }
 
 std::size_t LineCountingSource::read(char* buffer, std::size_t size) {

@@ -27,6 +27,10 @@ struct LineTooLong {
   Failure failure() const;
 };
 
+// A record whose text runs past the row limit, read as pevro-lookup reads
+// it (RangeReader::read_record with kMaxRowBytes): where its index stops.
+Failure record_past_row_limit(std::uint64_t line);
+
 class LineCountingSource final : public ByteSource {
  public:
   // The buffer of the ByteStream read over it.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "import/phonedat_file.h"
+#include "input_limits.h"
 #include "test_files.h"
 #include "tool_run.h"
 
@@ -86,7 +87,7 @@ TEST(EndlessInput, EveryModeStaysUnderAMemoryLimit) {
        "not four ASCII digits"},
       {"export", "export - < <(" + endless + ")", 1, "-:1: the line is longer than 1 MiB"},
       {"export of a record that never ends", "export - < <(printf '1380000 1380000 '; " + endless + " | tr '\\0' A)",
-       1, "-:1: the line is longer than 1 MiB"},
+       1, "-:1: the record's text is longer than 1 MiB"},
       {"a device as import's input", "import -o " + out + " /dev/zero", 1, "/dev/zero: is a character device"},
       {"a device as phone.dat", "import --format phonedat -o " + out + " /dev/zero", 1,
        "/dev/zero: is a character device"},
@@ -214,6 +215,8 @@ TEST(OutputKinds, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
       {"merge -o out.dat --report in.csv in.dat - < in.csv", "--report in.csv and standard input are one file"},
       {"merge -o out.dat --report in.dat in.dat", "--report in.dat and the source in.dat are one file"},
       {"merge -o out.dat --report out.dat in.dat", "-o out.dat and --report out.dat are one file"},
+      {"merge in.dat >> in.dat", "standard output and the source in.dat are one file"},
+      {"merge -o /dev/fd/3 in.dat 3>>in.dat", "-o /dev/fd/3 and the source in.dat are one file"},
       {"diff in.dat in.csv >> in.dat", "standard output and the source in.dat are one file"},
       {"check in.dat >> in.dat", "standard output and the data file in.dat are one file"},
       {"stats in.dat >> in.dat", "standard output and the data file in.dat are one file"},
@@ -233,13 +236,65 @@ TEST(OutputKinds, AnOutputThatIsAnInputIsRefusedBeforeAnyWork) {
     EXPECT_EQ(read_file(dir.path() / "in.dat"), kDataFile);
     EXPECT_FALSE(fs::exists(dir.path() / "out.dat"));
   }
-  // Merge reads every source whole before it writes: it may update a data file among them.
+  // Merge reads every source whole before it writes: it may update a data
+  // file among them by replacing it, but not write into the FIFO it read.
   TempDir dir;
   dir.write("in.dat", kDataFile);
   dir.write("edits.csv", "1380013,北京,北京,010,中国联通\n");
-  const testing::Run updated = run("cd " + quote(dir.path().string()) + " && " + data_tool() + "merge -o in.dat edits.csv in.dat");
+  const std::string cd = "cd " + quote(dir.path().string()) + " && ";
+  const testing::Run updated = run(cd + data_tool() + "merge -o in.dat edits.csv in.dat");
   EXPECT_EQ(updated.status, 0) << updated.err;
   EXPECT_EQ(read_file(dir.path() / "in.dat"), "1380013 1380013 " + gbk("北京 北京 010 中国联通") + "\r\n");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  const testing::Run fifo = run(cd + with_cat_at_fifo("in.dat > fifo", data_tool() + "merge -o fifo fifo"));
+  EXPECT_EQ(fifo.status, 2);
+  EXPECT_TRUE(fifo.err.starts_with("pevro-data: -o fifo and the source fifo are one file: ")) << fifo.err;
+}
+
+// One row limit for every reader and writer of a data file: a record whose
+// text is just within it is read by pevro-lookup and by every command; one
+// byte more, and where pevro-lookup stops reading, check finds an error and
+// export, import and diff stop too, rather than write or compare a record
+// no query answers.
+TEST(RowLimit, EveryCommandStopsWhereTheLookupStops) {
+  TempDir dir;
+  const std::string head = gbk(" 北京 北京 010 ");
+  const std::string rest = "\r\n1390000 1390099 " + gbk("北京 北京 010 中国移动") + "\r\n";
+  dir.write("at.dat", "1380000 1380099" + head + std::string(kMaxRowBytes - head.size(), 'x') + rest);
+  dir.write("over.dat", "1380000 1380099" + head + std::string(kMaxRowBytes - head.size() + 1, 'x') + rest);
+  const std::string stops = "over.dat:1: the record's text is longer than 1 MiB, the limit of a row: pevro-lookup "
+                            "stops reading the file here";
+  struct Case {
+    std::string command;  // FILE stands for at.dat or over.dat
+    int over_status;
+    std::string over_message;
+  };
+  const Case cases[] = {
+      {quote(PEVRO_LOOKUP_EXE) + " --data FILE 13800000000", 4,
+       "pevro-lookup: the data file over.dat cannot be read after record 0"},
+      {data_tool() + "check FILE", 1, "over.dat:1: error: the record's text is 1048577 bytes, longer than 1 MiB"},
+      {data_tool() + "export -o out.csv FILE", 1, stops + "; nothing written"},
+      {data_tool() + "import -o out.dat FILE", 1, stops + "; nothing written"},
+      {data_tool() + "diff FILE FILE", 2, "pevro-data: " + stops},
+  };
+  const std::string cd = "cd " + quote(dir.path().string()) + " && ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const auto with = [&](const std::string& file) {
+      std::string command = c.command;
+      for (std::size_t at; (at = command.find("FILE")) != std::string::npos;) command.replace(at, 4, file);
+      return run(cd + command);
+    };
+    const testing::Run at = with("at.dat");
+    EXPECT_EQ(at.status, 0) << at.err.substr(0, 500);
+    fs::remove(dir.path() / "out.csv");
+    fs::remove(dir.path() / "out.dat");
+    const testing::Run over = with("over.dat");
+    EXPECT_EQ(over.status, c.over_status);
+    EXPECT_NE((over.out + over.err).find(c.over_message), std::string::npos) << over.err.substr(0, 500);
+    EXPECT_FALSE(fs::exists(dir.path() / "out.csv"));
+    EXPECT_FALSE(fs::exists(dir.path() / "out.dat"));
+  }
 }
 
 // What each kind of -o becomes, for import (a data file) and export (CSV).
