@@ -175,12 +175,14 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
   return options;
 }
 
-bool reads_written_numbers(const Options& options) { return options.normalize || (options.csv && !options.exact); }
+bool reads_written_numbers(const Options& options) { return !options.exact; }
 
 std::optional<InputEncoding> effective_encoding(const Options& options) {
   if (options.encoding) return options.encoding;
-  if (options.csv || options.normalize) return InputEncoding::kAuto;
-  return std::nullopt;
+  // The window's rule takes a line's bytes as they were typed; a table's
+  // fields are decoded whatever the rule, since they are echoed.
+  if (options.exact && !options.csv) return std::nullopt;
+  return InputEncoding::kAuto;
 }
 
 }  // namespace pevro::cli

@@ -16,8 +16,8 @@ struct Options {
   bool xlsx = false;
   bool header = false;
   bool header_in_output = true;  // --no-header-output leaves it out
-  bool normalize = false;
-  bool exact = false;
+  bool normalize = false;  // --normalize: the default, kept for old scripts
+  bool exact = false;      // --exact: the window's rule
   bool bom = false;
   bool summary = false;
   bool help = false;
@@ -46,13 +46,12 @@ struct Options {
 // Returns nothing and fills `error` on a usage error.
 std::optional<Options> parse_options(int argc, const char* const* argv, std::string& error);
 
-// Whether numbers are read as people write them: under --normalize, and in
-// tables unless --exact asks for the window's rule.
+// Whether numbers are read as people write them: in every mode, unless
+// --exact asks for the window's rule.
 bool reads_written_numbers(const Options& options);
 
-// The encoding a run reads its input in: the one asked for, else automatic
-// for the modes that decode text, else nothing: the plain mode's bytes as
-// typed.
+// The encoding a run reads its input in: the one asked for, else automatic,
+// but nothing for lines under --exact: their bytes are queried as typed.
 std::optional<InputEncoding> effective_encoding(const Options& options);
 
 extern const char* const kUsage;

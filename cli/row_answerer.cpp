@@ -239,11 +239,10 @@ std::int32_t RowAnswerer::plain_row_key(std::string_view text, std::size_t colum
     });
     if (!plain || delimiters + 1 != width_) return -1;
     query = text.substr(start, stop - start);
-  } else if (settings_.encoding || settings_.normalize) {
-    return -1;
   }
-  // Digits alone need no UTF-8 check and no escaping. Written numbers
-  // read eleven plain digits from 1 as themselves.
+  // Digits alone need no UTF-8 check and no escaping, and read alike in
+  // every encoding, so they decide none. Written numbers read eleven plain
+  // digits from 1 as themselves.
   if (!byte_words::all_digits(query)) return -1;
   if (settings_.normalize && (query.size() != 11 || query[0] != '1')) return -1;
   const TypedNumber number = read_typed_number(query);

@@ -38,40 +38,63 @@ std::string csv_field(std::string_view text) {
   return out;
 }
 
-// Every written form, read as tables read numbers (as --normalize does),
-// and as the default mode and --exact read them: the window's rule.
-TEST(CliTableTest, WrittenNumbersWithAndWithoutCsv) {
+// Every written form, read the same way in every mode (a table, lines,
+// NUMBER arguments, JSON): found, or refused with the reason; and by the
+// window's rule under --exact.
+TEST(CliTableTest, WrittenNumbersInEveryMode) {
   struct Form {
     std::string written;
-    std::string csv_answer;  // the table's answer columns after the number
+    std::string reason;  // empty: found, 北京
   };
-  const std::string decimal = "rejected,not a mobile number: a decimal number with a fraction (a float is never "
-                              "read as digits)";
-  const std::string dropped = "rejected,not a mobile number: a spreadsheet wrote it in scientific form and dropped "
-                              "digits; format the column as text and export it again";
+  const std::string wrong_length = "not a mobile number: not eleven digits once +86, 0086 or 86 is dropped";
   const Form forms[] = {
-      {"13800138000", kBeijing},
-      {" 13800138000", kBeijing},
-      {"138-0013-8000", kBeijing},
-      {"+86 138 0013 8000", kBeijing},
-      {"13800138000.0", kBeijing},
-      {"13800138000.00", kBeijing},
-      {"1380013800.0", ",,,,rejected,not a mobile number: a decimal number whose whole part is not eleven digits"},
-      {"1.3800138000", ",,,," + decimal},
-      {"138.0013.8000", kBeijing},
-      {"=\"13800138000\"", kBeijing},
-      {"'13800138000", kBeijing},
-      {"1.38001E+10", ",,,," + dropped},
-      {"1.3800138000E+10", kBeijing},
+      {"13800138000", ""},
+      {" 13800138000", ""},
+      {"+8613800138000", ""},
+      {"0086 138 0013 8000", ""},
+      {"138-0013-8000", ""},
+      {"(138) 0013 8000", ""},
+      {"+86 138 0013 8000", ""},
+      {"＋８６ １３８００１３８０００", ""},
+      {"13800138000.0", ""},
+      {"13800138000.00", ""},
+      {"1380013800.0", "not a mobile number: a decimal number whose whole part is not eleven digits"},
+      {"1.3800138000", "not a mobile number: a decimal number with a fraction (a float is never read as digits)"},
+      {"138.0013.8000", ""},
+      {"=\"13800138000\"", ""},
+      {"'13800138000", ""},
+      {"1.38001E+10", "not a mobile number: a spreadsheet wrote it in scientific form and dropped digits; format "
+                      "the column as text and export it again"},
+      {"1.3800138000E+10", ""},
+      {"13800138000123", wrong_length},
+      {"1380013", wrong_length},
+      {"+1 202 555 0123", "not a mobile number: country code other than +86"},
+      {"23800138000", "not a mobile number: eleven digits that do not start with 1"},
+      {"13800l38000", "not a mobile number: holds a character other than digits, spaces, dashes, dots and "
+                      "parentheses"},
   };
   TempDir dir;
   dir.write("pevro.dat", kData);
-  std::string table, lines, expected_table, expected_exact, expected_lines;
+  std::vector<std::string> arguments;
+  std::string table, lines, expected_table, expected_lines, expected_json, expected_exact, expected_exact_lines;
   for (const Form& form : forms) {
     table += csv_field(form.written) + "\n";
     lines += form.written + "\n";
-    expected_table += csv_field(form.written) + "," + form.csv_answer + "\n";
-    // The window's own answer, in the default mode's and a table's columns.
+    arguments.push_back(form.written);
+    std::string json_text = form.written;
+    for (std::size_t at = 0; (at = json_text.find('"', at)) != std::string::npos; at += 2) json_text.insert(at, "\\");
+    const std::string json_input = "{\"input\":\"" + json_text + "\",";
+    if (form.reason.empty()) {
+      expected_table += csv_field(form.written) + "," + kBeijing + "\n";
+      expected_lines += form.written + "\t北京\t北京\t010\t中国移动\n";
+      expected_json += json_input + R"("outcome":"found","province":"北京","city":"北京","area_code":"010",)"
+                                    R"("card_type":"中国移动"})" "\n";
+    } else {
+      expected_table += csv_field(form.written) + ",,,,,rejected," + csv_field(form.reason) + "\n";
+      expected_lines += form.written + "\t" + form.reason + "\n";
+      expected_json += json_input + R"("outcome":"rejected","message":")" + form.reason + "\"}\n";
+    }
+    // The window's own answer, in the lines' and a table's columns.
     testing::FakeWindow window(form.written);
     PosixDataFileSystem files(dir.path());
     std::string place = "\t输入错误", columns = ",,,,rejected,输入错误";
@@ -92,12 +115,22 @@ TEST(CliTableTest, WrittenNumbersWithAndWithoutCsv) {
       default:
         break;
     }
-    expected_lines += form.written + place + "\n";
+    expected_exact_lines += form.written + place + "\n";
     expected_exact += csv_field(form.written) + "," + columns + "\n";
   }
   EXPECT_EQ(lookup(dir, {"--csv"}, table).out, expected_table);
   EXPECT_EQ(lookup(dir, {}, lines).out, expected_lines);
+  EXPECT_EQ(lookup(dir, {"--normalize"}, lines).out, expected_lines);  // as old scripts ask for it
+  EXPECT_EQ(lookup(dir, {"--json"}, lines).out, expected_json);
+  std::vector<std::string> with_arguments = {"--"};
+  with_arguments.insert(with_arguments.end(), arguments.begin(), arguments.end());
+  EXPECT_EQ(lookup(dir, with_arguments).out, expected_lines);
+  EXPECT_EQ(lookup(dir, {"--exact"}, lines).out, expected_exact_lines);
   EXPECT_EQ(lookup(dir, {"--csv", "--exact"}, table).out, expected_exact);
+  // The window's rule is what --exact is for: 1380013 and 13800138000123
+  // are 北京 there, and +8613800138000 is not found.
+  EXPECT_NE(expected_exact_lines.find("\n1380013\t北京"), std::string::npos);
+  EXPECT_NE(expected_exact_lines.find("\n+8613800138000\t未知"), std::string::npos);
 }
 
 // The answer's columns stand where the header (or the first row) ends,
@@ -389,7 +422,8 @@ TEST(CliTableTest, FilesAreNamedAsFiles) {
                        "its lines\n");
   const testing::ChildRun read = lookup(dir, {"-i", "in/nums.txt", "--json"});
   EXPECT_EQ(read.status, 1);
-  EXPECT_EQ(read.err, "pevro-lookup: in/nums.txt:2: x: 输入错误\n");
+  EXPECT_EQ(read.err, "pevro-lookup: in/nums.txt:2: x: not a mobile number: holds a character other than digits, "
+                      "spaces, dashes, dots and parentheses\n");
   EXPECT_EQ(lookup(dir, {"--input", "in"}).err, "pevro-lookup: cannot read in: it is a folder\n");
   // A number that is also a file's name is still a number.
   dir.write("13800138000", "");

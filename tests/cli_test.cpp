@@ -67,7 +67,7 @@ TEST(CliTest, JsonGivesEveryOutcome) {
   TempDir dir;
   dir.write("good.dat", kFixture);
   dir.write("bad.dat", "13O0000 1300999 x\r\n");
-  const CliRun found = run_cli(dir, "--json --data good.dat 13912345678 18612345678 139123");
+  const CliRun found = run_cli(dir, "--json --exact --data good.dat 13912345678 18612345678 139123");
   EXPECT_EQ(found.status, 1);
   EXPECT_EQ(found.out,
             "{\"input\":\"13912345678\",\"outcome\":\"found\",\"province\":\"江苏\",\"city\":\"南京\","
@@ -77,6 +77,10 @@ TEST(CliTest, JsonGivesEveryOutcome) {
             "{\"input\":\"139123\",\"outcome\":\"rejected\",\"message\":\"输入错误\","
             "\"caption\":\"请检查(号码要有效)\"}\n");
   EXPECT_EQ(found.err, "pevro-lookup: 139123: 输入错误\n");
+  // Read as written, the refusal says why, and the window's caption is not shown.
+  EXPECT_EQ(run_cli(dir, "--json --data good.dat 139123").out,
+            "{\"input\":\"139123\",\"outcome\":\"rejected\",\"message\":\"not a mobile number: not eleven digits "
+            "once +86, 0086 or 86 is dropped\"}\n");
 
   // A run without data has a status of its own.
   const CliRun missing = run_cli(dir, "--json --data absent.dat 13912345678");
@@ -106,7 +110,7 @@ TEST(CliTest, JsonGivesEveryOutcome) {
 TEST(CliTest, ReadsOneQueryPerLineFromStandardInput) {
   TempDir dir;
   dir.write("pevro.dat", kFixture);
-  const CliRun run = run_cli(dir, "", "13912345678\r\n\n 1391234\n\xFF\t\"x\nlast1391234");
+  const CliRun run = run_cli(dir, "--exact", "13912345678\r\n\n 1391234\n\xFF\t\"x\nlast1391234");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "13912345678\t江苏\t南京\t025\t中国移动\n"
@@ -165,9 +169,14 @@ TEST(CliTest, OutputClosedEarlyEndsQuietly) {
 TEST(CliTest, TabSeparatedOutputEscapesEveryControlByte) {
   TempDir dir;
   dir.write("pevro.dat", kFixture);
-  const CliRun run = run_cli(dir, "", std::string("a\0b\x01\x1F\x7F\\c\td\re", 12) + "\n");
-  EXPECT_EQ(run.out, "a\\x00b\\x01\\x1F\\x7F\\\\c\\td\\re\t输入错误\n");
-  EXPECT_EQ(run.err, "pevro-lookup: stdin:1: a\\x00b\\x01\\x1F\\x7F\\\\c\\td\\re: 输入错误\n");
+  const std::string bad_character =
+      "not a mobile number: holds a character other than digits, spaces, dashes, dots and parentheses";
+  for (const char* args : {"", "--exact"}) {
+    const std::string reason = *args ? "输入错误" : bad_character;
+    const CliRun run = run_cli(dir, args, std::string("a\0b\x01\x1F\x7F\\c\td\re", 12) + "\n");
+    EXPECT_EQ(run.out, "a\\x00b\\x01\\x1F\\x7F\\\\c\\td\\re\t" + reason + "\n") << args;
+    EXPECT_EQ(run.err, "pevro-lookup: stdin:1: a\\x00b\\x01\\x1F\\x7F\\\\c\\td\\re: " + reason + "\n") << args;
+  }
 }
 
 // Every way of writing standard output is checked: rows, --help, --version.
