@@ -265,6 +265,7 @@ int Run::operator()() {
       .source = input ? input->name() : "stdin",
       .name_headerless_columns = options_.xlsx && !options_.header,
       .header_in_output = options_.header_in_output,
+      .undecoded_as_bytes = options_.xlsx,
   };
   lookup_ = &lookup;
   // Rows from the input only: NUMBER arguments are a handful.

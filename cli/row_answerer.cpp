@@ -2,6 +2,7 @@
 
 #include "byte_words.h"
 #include "messages.h"
+#include "utf8_text.h"
 
 namespace pevro::cli {
 namespace {
@@ -22,7 +23,7 @@ constexpr std::string_view kNoColumnKind = "the row ends before the number's col
 RowAnswerer::RowAnswerer(const IndexedLookup& lookup, const RowSettings& settings)
     : lookup_(lookup),
       settings_(settings),
-      printer_(settings.format, lookup.places(), settings.delimiter),
+      printer_(settings.format, lookup.places(), settings.delimiter, settings.undecoded_as_bytes),
       decoder_(settings.encoding == InputEncoding::kAuto ? std::nullopt : settings.encoding, settings.from_utf16),
       one_field_(1),
       too_long_(too_long_row_text(settings.max_row_bytes)) {
@@ -94,6 +95,24 @@ void RowAnswerer::note_irregular_row(std::size_t fields, std::string_view where,
   }
 }
 
+void RowAnswerer::note_undecoded_fields(std::size_t column, bool count_only, std::string_view where,
+                                        std::string& diagnostics) {
+  std::string fields;
+  std::size_t count = 0;
+  for (const std::size_t field : decoder_.undecoded()) {
+    if (field == column) continue;
+    fields += (count++ == 0 ? "" : ", ") + std::to_string(field + 1);
+  }
+  counts_.undecodable_cells += count;
+  if (count == 0 || count_only) return;
+  diagnostics += "pevro-lookup: ";
+  diagnostics += where;
+  diagnostics += (count == 1 ? "field " : "fields ") + fields + ": ";
+  diagnostics += decoder_.refusal_kind();
+  diagnostics += settings_.undecoded_as_bytes ? "; the row is answered, those bytes written as \\xHH\n"
+                                              : "; the row is answered, those bytes written as U+FFFD\n";
+}
+
 void RowAnswerer::start_table(std::size_t first_row_fields, std::string& out) {
   width_ = std::max(first_row_fields, minimum_width_);
   if (!settings_.name_headerless_columns) return;
@@ -138,12 +157,14 @@ void RowAnswerer::answer_one_line(std::string_view query_text, std::size_t line,
     row.answer = query(query_text, row.refusal);
   } else {
     one_field_[0] = query_text;
-    const std::string_view problem = decoder_.decode(one_field_, query_text, text_);
+    const bool decoded = decoder_.decode(one_field_, query_text, text_);
     row.input = text_[0];
-    if (!problem.empty()) {
-      row.refusal = problem;
+    if (!decoded) {
+      refusal_ = decoder_.refusal(0);
+      row.refusal = refusal_;
       row.input_undecoded = true;
-      reason_kind = decoder_.last_refusal_kind();
+      row.undecoded_fields = &decoder_.undecoded();
+      reason_kind = decoder_.refusal_kind();
     } else {
       row.input_is_utf8 = true;
       row.answer = query(text_[0], row.refusal);
@@ -297,18 +318,21 @@ bool RowAnswerer::answer_csv_rows(CsvReader& reader, std::size_t column, std::st
 void RowAnswerer::answer_one_record(const CsvRecord& record, std::size_t column, std::string& out,
                                     std::string& diagnostics) {
   std::string_view reason_kind;
-  std::string_view problem;
+  bool decoded = true;
   if (record.too_long) {
     text_.assign(1, std::string_view());
   } else {
-    problem = decoder_.decode(record.fields, record.text, text_);
-    if (!problem.empty()) reason_kind = decoder_.last_refusal_kind();
+    decoded = decoder_.decode(record.fields, record.text, text_);
   }
   if (width_ == 0) start_table(text_.size(), out);
   ++record_number_;
   PrintedRow row;
   row.location = location(record.line);
   if (!record.too_long) note_irregular_row(text_.size(), row.location, diagnostics);
+  // Only the number's field decides the row; the others are written as
+  // valid UTF-8 all the same.
+  const bool query_undecoded = !decoded && decoder_.undecoded(column);
+  if (!decoded) row.undecoded_fields = &decoder_.undecoded();
   if (decoder_.last_as_is() && record.problem.empty() && text_.size() == width_ && writes_as_is(record.text)) {
     row.csv_text = record.text;
   }
@@ -316,8 +340,8 @@ void RowAnswerer::answer_one_record(const CsvRecord& record, std::size_t column,
   row.csv_width = width_;
   row.has_input = column < text_.size() && !record.too_long;
   if (row.has_input) row.input = text_[column];
-  row.input_is_utf8 = problem.empty();
-  row.input_undecoded = !problem.empty();
+  row.input_is_utf8 = !query_undecoded;
+  row.input_undecoded = query_undecoded;
 
   if (record.too_long) {
     row.refusal = record.problem;
@@ -326,8 +350,10 @@ void RowAnswerer::answer_one_record(const CsvRecord& record, std::size_t column,
     refusal_ = "not well-formed CSV: ";
     refusal_ += record.problem;
     row.refusal = refusal_;
-  } else if (!problem.empty()) {
-    row.refusal = problem;
+  } else if (query_undecoded) {
+    refusal_ = decoder_.refusal(column);
+    row.refusal = refusal_;
+    reason_kind = decoder_.refusal_kind();
   } else if (!row.has_input) {
     refusal_ = "no column " + std::to_string(column + 1) + " in this row (it has " + std::to_string(text_.size()) +
                (text_.size() == 1 ? " field)" : " fields)");
@@ -336,6 +362,8 @@ void RowAnswerer::answer_one_record(const CsvRecord& record, std::size_t column,
   } else {
     row.answer = query(row.input, row.refusal);
   }
+  // Said once for the row: a refused row's own message names it already.
+  if (!decoded) note_undecoded_fields(column, row_outcome(row.answer) == RowOutcome::kRejected, row.location, diagnostics);
   print(row, reason_kind, out, diagnostics);
 }
 
@@ -343,13 +371,21 @@ const std::vector<std::string_view>& RowAnswerer::copy_header(const CsvRecord& r
                                                               std::string& diagnostics) {
   ++record_number_;
   header_given_ = true;
-  std::string_view problem;
+  std::string problem;
   if (record.too_long) {
     text_.assign(1, std::string_view());
     problem = record.problem;
+  } else if (!decoder_.decode(record.fields, record.text, text_)) {
+    problem = decoder_.refusal(decoder_.undecoded().front());
+    // Written as valid UTF-8, as a row's fields are.
+    header_text_.clear();
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      header_text_.push_back(decoder_.undecoded(i) && !settings_.undecoded_as_bytes ? sanitize_utf8(text_[i])
+                                                                                   : std::string(text_[i]));
+    }
+    text_.assign(header_text_.begin(), header_text_.end());
   } else {
-    problem = decoder_.decode(record.fields, record.text, text_);
-    if (problem.empty()) problem = record.problem;
+    problem = record.problem;
   }
   // A header is never looked up; a fault in it is still worth a word.
   if (!problem.empty()) {

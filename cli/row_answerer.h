@@ -42,6 +42,9 @@ struct RowSettings {
   // is read (it names the columns and sets the table's width) and left out,
   // as each block of a table cut up for several machines carries it.
   bool header_in_output = true;
+  // The table's rows go to a workbook, which shows bytes that do not decode
+  // as \xHH itself: they are passed on as they came, where CSV gets U+FFFD.
+  bool undecoded_as_bytes = false;
 };
 
 class RowAnswerer {
@@ -151,6 +154,10 @@ class RowAnswerer {
   void start_table(std::size_t first_row_fields, std::string& out);
   // A table row that is not as wide as the table is named on standard error.
   void note_irregular_row(std::size_t fields, std::string_view location, std::string& diagnostics);
+  // Fields other than the number's (`column`) that did not decode: counted,
+  // and the row named unless `count_only`.
+  void note_undecoded_fields(std::size_t column, bool count_only, std::string_view location,
+                             std::string& diagnostics);
 
   const IndexedLookup& lookup_;
   RowSettings settings_;
@@ -158,6 +165,7 @@ class RowAnswerer {
   RowDecoder decoder_;
   std::vector<std::string_view> one_field_;
   std::vector<std::string_view> text_;
+  std::vector<std::string> header_text_;  // a header's fields made valid UTF-8
   std::string refusal_;
   std::string too_long_;
   std::string location_;

@@ -24,6 +24,9 @@ struct RunCounts {
   std::uint64_t too_long_rows = 0;  // among the rejected, rows past the length limit
   std::uint64_t short_rows = 0;  // table rows padded to the header's width
   std::uint64_t long_rows = 0;   // table rows with fields past it
+  // Fields other than a row's number that did not decode, whose rows were
+  // answered all the same.
+  std::uint64_t undecodable_cells = 0;
 
   // A found or not found answer; the row printed the short way.
   void count_answered(const IndexedAnswer& answer) {
@@ -64,6 +67,7 @@ struct RunCounts {
     too_long_rows += other.too_long_rows;
     short_rows += other.short_rows;
     long_rows += other.long_rows;
+    undecodable_cells += other.undecodable_cells;
   }
 
   std::uint64_t rejected_total() const {

@@ -78,6 +78,7 @@ std::string summary_text(const RunSummaryInput& run) {
   line(out, c.io_error, "  ", "met a read error of the data file (io_error)");
   line(out, c.short_rows + c.long_rows, "  ",
        "irregular rows (" + std::to_string(c.short_rows) + " short, " + std::to_string(c.long_rows) + " long)");
+  line(out, c.undecodable_cells, "  ", "cells with undecodable bytes");
   out += "  found by province:\n";
   for (const auto& [province, n] : found.by_province) line(out, n, "    ", province);
   out += "  found by card type:\n";
@@ -105,6 +106,7 @@ std::string summary_json(const RunSummaryInput& run) {
   json.member("short", c.short_rows);
   json.member("long", c.long_rows);
   json.end_object();
+  json.member("cells_with_undecodable_bytes", c.undecodable_cells);
   json.member("encoding", run.encoding);
   object_of(json, "by_province", found.by_province);
   object_of(json, "by_card_type", found.by_card_type);

@@ -4,7 +4,9 @@
 // and what the run says once about its data file and its arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include "child_process.h"
@@ -232,9 +234,10 @@ TEST(CliTableTest, EncodingsAreDecidedBeforeTheFirstRow) {
       {"a forced encoding that does not fit",
        {"--csv", "--encoding", "utf-8", "--column", "2"},
        gbk("张三") + ",13800138000\n",
-       gbk("张三") + ",13800138000,,,,,rejected,not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n",
-       "pevro-lookup: stdin:1: row 1: 13800138000: not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n",
-       "UTF-8 (--encoding)", 1},
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD,13800138000," + kBeijing + "\n",
+       "pevro-lookup: stdin:1: row 1: field 1: not valid UTF-8 (--encoding gbk reads GBK and GB18030 text); the row is "
+       "answered, those bytes written as U+FFFD\n",
+       "UTF-8 (--encoding)", 0},
       {"a workbook",
        {"--csv"},
        std::string("PK\x03\x04\x14\0\x06\0", 8),
@@ -277,6 +280,134 @@ for sheet in book.worksheets:
   return run.out;
 }
 
+// Every file holds valid UTF-8 by a strict reader (Python's), and every
+// workbook opens: what a spreadsheet or pandas meets reading the output.
+void expect_strict_utf8(const TempDir& dir, const std::vector<std::string>& texts,
+                        const std::vector<std::string>& workbooks) {
+  std::string files;
+  for (const std::string& name : texts) files += " " + (dir.path() / name).string();
+  const std::string script = R"(
+import sys
+for name in sys.argv[1:]:
+    try:
+        open(name, encoding='utf-8', errors='strict').read()
+    except UnicodeDecodeError as e:
+        print(name, e)
+)";
+  std::vector<std::string> args = {"-c", script};
+  for (const std::string& name : texts) args.push_back((dir.path() / name).string());
+  const testing::ChildRun run = testing::run_program("/usr/bin/python3", args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  for (const std::string& name : workbooks) read_workbook(dir.path() / name);
+}
+
+// Only the number's field decides a row: a field elsewhere that does not
+// decode is written as valid UTF-8 (U+FFFD in CSV, \xHH in a workbook), the
+// row answered, named once and counted; a number that does not decode is
+// refused. The rows lie near block edges under --threads too.
+TEST(CliTableTest, OnlyTheNumbersFieldDecidesARow) {
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  const std::string input = gbk("姓名,手机,备注\r\n张三,13800138000,好\r\n") + "\xFF,13800138000,x\r\n" + gbk("李四") +
+                            ",1380013800\x80,y\r\n";
+  dir.write("bad.csv", input);
+  std::string tsv = input;
+  std::replace(tsv.begin(), tsv.end(), ',', '\t');
+  dir.write("bad.tsv", tsv);
+  const std::string names = "province,city,area_code,card_type,outcome,reason";
+  const std::string refusal = "byte 0x80 (byte 11 of field 2) is neither UTF-8 nor GB18030";
+  const std::string messages =
+      "pevro-lookup: bad.csv:3: row 3: field 1: neither UTF-8 nor GB18030; the row is answered, those bytes written "
+      "as U+FFFD\n"
+      "pevro-lookup: bad.csv:4: row 4: 1380013800\\x80: " + refusal + "\n";
+  const testing::ChildRun csv = lookup(dir, {"--csv", "--header", "--column", "手机", "-i", "bad.csv", "-o", "out.csv",
+                                             "--summary"});
+  EXPECT_EQ(csv.status, 1);
+  EXPECT_EQ(testing::read_file(dir.path() / "out.csv"),
+            "姓名,手机,备注," + names + "\n张三,13800138000,好," + kBeijing + "\n\xEF\xBF\xBD,13800138000,x," + kBeijing +
+                "\n李四,1380013800\xEF\xBF\xBD,y,,,,,rejected," + refusal + "\n");
+  EXPECT_TRUE(csv.err.starts_with(messages)) << csv.err;
+  EXPECT_NE(csv.err.find("\n           1  cells with undecodable bytes\n"), std::string::npos) << csv.err;
+
+  const testing::ChildRun tab = lookup(dir, {"--tsv", "--header", "--column", "2", "-i", "bad.tsv", "-o", "out.tsv"});
+  EXPECT_EQ(tab.status, 1);
+  std::string tab_out = testing::read_file(dir.path() / "out.tsv");
+  std::replace(tab_out.begin(), tab_out.end(), '\t', ',');
+  EXPECT_EQ(tab_out, testing::read_file(dir.path() / "out.csv"));
+
+  const testing::ChildRun book = lookup(dir, {"--xlsx", "--header", "--column", "2", "-i", "bad.csv", "-o", "out.xlsx"});
+  EXPECT_EQ(book.status, 1);
+  EXPECT_NE(book.err.find("row 3: field 1: neither UTF-8 nor GB18030; the row is answered, those bytes written as "
+                          "\\xHH\n"), std::string::npos) << book.err;
+  const std::string cells = read_workbook(dir.path() / "out.xlsx");
+  EXPECT_NE(cells.find("[[\"\\\\xFF\", \"s\"], [\"13800138000\", \"s\"], [\"x\", \"s\"], [\"北京\", \"s\"]"),
+            std::string::npos) << cells;
+  EXPECT_NE(cells.find("[\"1380013800\\\\x80\", \"s\"]"), std::string::npos) << cells;
+
+  // Many such rows, cut into blocks of a few bytes on threads: one thread's
+  // output and messages.
+  std::string many = gbk("姓名,手机,备注\r\n");
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = i % 3 == 0 ? "\xFF" + std::to_string(i) : gbk("王") + std::to_string(i);
+    const std::string phone = i % 7 == 0 ? "1380013800\x80" : "13800138000";
+    many += name + "," + phone + "," + (i % 5 == 0 ? "\x81" : "ok") + "\r\n";
+  }
+  dir.write("many.csv", many);
+  for (const std::string mode : {"--csv", "--xlsx"}) {
+    const std::vector<std::string> args = {mode, "--header", "--column", "2", "-i", "many.csv", "--summary"};
+    std::vector<std::string> one = args;
+    one.insert(one.end(), {"--threads", "1", "-o", "one." + mode.substr(2)});
+    const testing::ChildRun alone = lookup(dir, one);
+    for (const char* block : {"1", "40"}) {
+      std::vector<std::string> threaded = args;
+      threaded.insert(threaded.end(), {"--threads", "3", "--block-bytes", block, "-o", "threads." + mode.substr(2)});
+      const testing::ChildRun run = lookup(dir, threaded);
+      EXPECT_EQ(run.err, alone.err) << mode << " " << block;
+      EXPECT_EQ(run.status, alone.status);
+      if (mode == "--csv") {
+        EXPECT_EQ(testing::read_file(dir.path() / "threads.csv"), testing::read_file(dir.path() / "one.csv"));
+      }
+    }
+  }
+  expect_strict_utf8(dir, {"out.csv", "out.tsv", "one.csv", "threads.csv"}, {"one.xlsx", "threads.xlsx"});
+}
+
+// Random bytes in every mode, on one thread and on several: every output
+// a strict reader takes as UTF-8, every workbook opens.
+TEST(CliTableTest, EveryOutputIsUtf8WhateverTheInput) {
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  std::mt19937 rng(26);
+  const std::string alphabet = std::string("0123456789,,,\t\"\r\n\n+ ") + "\x80\xA1\xB1\xFF\xC3\xE4\xED\xF0" +
+                               gbk("北京张") + "\xEF\xBB\xBF";
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> byte(0, 255), kind(0, 3);
+  const std::vector<std::string> modes[] = {{}, {"--json"}, {"--exact"}, {"--csv"}, {"--tsv", "--column", "2"},
+                                            {"--csv", "--header"}, {"--xlsx"}};
+  std::vector<std::string> texts, workbooks;
+  for (int round = 0; round < 8; ++round) {
+    std::string input;
+    for (int i = 0; i < 3000; ++i) {
+      input += kind(rng) == 0 ? static_cast<char>(byte(rng)) : alphabet[pick(rng)];
+    }
+    const std::string in = "in" + std::to_string(round);
+    dir.write(in, input);
+    for (std::size_t m = 0; m < std::size(modes); ++m) {
+      for (const char* threads : {"1", "3"}) {
+        const bool book = !modes[m].empty() && modes[m][0] == "--xlsx";
+        const std::string out = in + "." + std::to_string(m) + "." + threads + (book ? ".xlsx" : ".txt");
+        std::vector<std::string> args = modes[m];
+        args.insert(args.end(), {"-i", in, "-o", out, "--threads", threads, "--block-bytes", "64"});
+        const testing::ChildRun run = lookup(dir, args);
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << " " << run.err;
+        (book ? workbooks : texts).push_back(out);
+      }
+    }
+  }
+  expect_strict_utf8(dir, texts, workbooks);
+}
+
 TEST(CliTableTest, WorkbookReadsBackAsText) {
   TempDir dir;
   dir.write("pevro.dat", kData);
@@ -297,10 +428,10 @@ TEST(CliTableTest, WorkbookReadsBackAsText) {
             "[" + cell("李四") + ", " + cell("17000001234") + ", " + cell("x") + ", " + cell("未知") + ", " +
                 cell("未知") + ", " + cell("未知") + ", " + cell("中国联通") + ", " + cell("found") + ", " +
                 cell("extra") + "]\n"
-            // A row that does not decode keeps its bytes, and a control
-            // byte is seen: both as \xHH.
+            // A field that does not decode keeps its bytes, and a control
+            // byte is seen: both as \xHH; the row is answered all the same.
             "[" + cell("\\\\xCD\\\\xF5") + ", " + cell("1") + ", " + cell("\\\\x01") + ", " + cell("rejected") +
-                ", " + cell("not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)") + "]\n");
+                ", " + cell("not a mobile number: not eleven digits once +86, 0086 or 86 is dropped") + "]\n");
 
   // Characters a sheet's XML cannot hold, or holds but tells readers not to
   // use, are shown as the bytes they are, as control bytes are.
@@ -359,6 +490,7 @@ TEST(CliTableTest, SummaryCountsTheRun) {
             "           0  without data (missing_data)\n"
             "           0  met a read error of the data file (io_error)\n"
             "           1  irregular rows (1 short, 0 long)\n"
+            "           0  cells with undecodable bytes\n"
             "  found by province:\n"
             "           1    北京\n"
             "           1    未知\n"
@@ -371,7 +503,7 @@ TEST(CliTableTest, SummaryCountsTheRun) {
             "\"by_reason\":{\"not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\":2,"
             "\"not a mobile number: a spreadsheet wrote it in scientific form and dropped digits; format the column "
             "as text and export it again\":1,\"the row ends before the number's column\":1}},\"missing_data\":0,"
-            "\"io_error\":0,\"irregular_rows\":{\"short\":1,\"long\":0},\"encoding\":\"UTF-8\",\"by_province\":{"
+            "\"io_error\":0,\"irregular_rows\":{\"short\":1,\"long\":0},\"cells_with_undecodable_bytes\":0,\"encoding\":\"UTF-8\",\"by_province\":{"
             "\"北京\":1,\"未知\":1,\"江苏\":1},\"by_card_type\":{\"中国移动\":2,\"中国联通\":1}}\n");
 }
 

@@ -224,14 +224,18 @@ TEST(CliTest, CsvRoundTrips) {
        "pevro-lookup: stdin:2: row 2: 139: not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\n",
        1},
       // GBK, as Excel writes it on a Chinese system: read as GB18030, written
-      // as UTF-8; a row that does not decode keeps its bytes
-      {"--csv --header --column 2", gbk("姓名,手机\r\n张三,13912345678\r\n") + "\x80,139\r\n",
+      // as UTF-8; a number that does not decode is refused, and shown with
+      // U+FFFD, as CSV has no escape for bytes
+      {"--csv --header --column 2", gbk("姓名,手机\r\n张三,13912345678\r\n") + "x,139\x80\r\n",
        "姓名,手机" + header + "张三,13912345678" + jiangsu +
-           "\x80,139,,,,,rejected,byte 0x80 (byte 1 of field 1) is neither UTF-8 nor GB18030\n",
-       "pevro-lookup: stdin:3: row 3: 139: byte 0x80 (byte 1 of field 1) is neither UTF-8 nor GB18030\n", 1},
+           "x,139\xEF\xBF\xBD,,,,,rejected,byte 0x80 (byte 4 of field 2) is neither UTF-8 nor GB18030\n",
+       "pevro-lookup: stdin:3: row 3: 139\\x80: byte 0x80 (byte 4 of field 2) is neither UTF-8 nor GB18030\n", 1},
+      // Only the number's field decides the row: another that does not
+      // decode is answered around, with U+FFFD for its bytes
       {"--csv --encoding utf-8 --column 2", gbk("张三") + ",13912345678\n",
-       gbk("张三") + ",13912345678,,,,,rejected,not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n",
-       "pevro-lookup: stdin:1: row 1: 13912345678: not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n", 1},
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD,13912345678" + jiangsu,
+       "pevro-lookup: stdin:1: row 1: field 1: not valid UTF-8 (--encoding gbk reads GBK and GB18030 text); the row is "
+       "answered, those bytes written as U+FFFD\n", 0},
       // A file that mixes UTF-8 rows with GBK ones is read as GB18030 from
       // the first row on, and says so
       {"--csv --column 2", "李四,13912345678\n" + gbk("张三") + ",13912345678\n",
