@@ -107,6 +107,10 @@ class WorkbookScratch {
 
 // The number's column in a table with a header, checked against it; the
 // error is the message for a usage error.
+// How far below a header without the column asked for a row holding it is
+// looked for.
+constexpr std::size_t kRowsLookedAtForTheHeader = 10;
+
 std::optional<std::size_t> header_column(const Options& options, const std::vector<std::string_view>& header,
                                          char delimiter, std::string& error) {
   if (options.column_name) return find_named_column(header, *options.column_name, delimiter, error);
@@ -396,16 +400,30 @@ bool Run::answer_table(RowAnswerer& answerer, BatchInput& input, char delimiter)
   CsvReader reader(input.source(), 1 << 20, CsvDialect{.delimiter = delimiter});
   std::size_t column = options_.column_number - 1;
   answerer.set_minimum_width(options_.column_number);
+  CsvRecord record;
+  for (std::size_t skipped = 0; skipped < options_.skip_rows; ++skipped) {
+    if (!reader.next(record)) return true;
+    answerer.pass_over(record);
+  }
   if (options_.header) {
-    CsvRecord record;
     if (!reader.next(record)) return true;
     const auto& names = answerer.copy_header(record, out_->buffer(), diagnostics_.buffer());
     std::string error;
     const std::optional<std::size_t> named = header_column(options_, names, delimiter, error);
     if (!named) {
+      // A title above the header: the name stands in one of the rows below.
+      const std::size_t header_line = record.line;
+      for (std::size_t below = 1; options_.column_name && below <= kRowsLookedAtForTheHeader; ++below) {
+        if (!reader.next(record)) break;
+        if (holds_name(answerer.pass_over(record), *options_.column_name)) {
+          error += "; line " + std::to_string(record.line) + " holds it: --skip-rows " +
+                   std::to_string(options_.skip_rows + below) + " makes that row the header";
+          break;
+        }
+      }
       out_->buffer().clear();
       diagnostics_.flush();
-      say("pevro-lookup: " + input.name() + ":" + std::to_string(record.line) + ": " + error + "\n");
+      say("pevro-lookup: " + input.name() + ":" + std::to_string(header_line) + ": " + error + "\n");
       status_ = kExitUsage;
       return false;
     }

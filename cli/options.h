@@ -32,6 +32,9 @@ struct Options {
   // --column: a position counting from 1, or a header's name.
   std::size_t column_number = 1;
   std::optional<std::string> column_name;
+  // --skip-rows: a table's records passed over before its header (or its
+  // first row): titles, dates, empty lines.
+  std::size_t skip_rows = 0;
   std::optional<InputEncoding> encoding;
   std::vector<std::string> numbers;  // empty: read the input
   // --threads: how many threads answer the input's rows; nothing: one per

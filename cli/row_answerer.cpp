@@ -401,6 +401,16 @@ const std::vector<std::string_view>& RowAnswerer::copy_header(const CsvRecord& r
   return text_;
 }
 
+const std::vector<std::string_view>& RowAnswerer::pass_over(const CsvRecord& record) {
+  ++record_number_;
+  if (record.too_long) {
+    text_.assign(1, std::string_view());
+  } else {
+    decoder_.decode(record.fields, record.text, text_);
+  }
+  return text_;
+}
+
 void RowAnswerer::print_header(const std::vector<std::string_view>& names, std::string& out) {
   printer_.print_header(names, out);
 }

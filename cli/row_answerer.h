@@ -106,6 +106,10 @@ class RowAnswerer {
   // until the next call).
   const std::vector<std::string_view>& copy_header(const CsvRecord& record, std::string& out,
                                                    std::string& diagnostics);
+  // A record above the table (a title row): counted as a spreadsheet counts
+  // rows, and read for the encoding as every row is, but not written.
+  // Returns its fields as decoded (valid until the next call).
+  const std::vector<std::string_view>& pass_over(const CsvRecord& record);
   // A header the input has none of (a workbook's), with the answer's names.
   void print_header(const std::vector<std::string_view>& names, std::string& out);
 

@@ -193,6 +193,59 @@ TEST(CliTableTest, AnswersStayUnderTheirNamesWhateverTheRowShape) {
   }
 }
 
+// A WPS or Excel export with a title above its header (GBK, CR LF): refused
+// with the line that holds the name and the way past the title, answered
+// with --skip-rows, the output starting with the header and the messages
+// giving the spreadsheet's row numbers; a quoted title spanning lines is
+// one row.
+TEST(CliTableTest, TitleRowsAboveTheHeader) {
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  const std::string body = gbk("姓名,手机,备注\r\n张三,13800138000,好\r\n李四,139,\r\n");
+  dir.write("title.csv", gbk("2026年12月客户名单,,\r\n") + body);
+  dir.write("two.csv", gbk("\"客户名单\r\n2026年12月\"\r\n\r\n") + body);
+  const std::string header = "姓名,手机,备注,province,city,area_code,card_type,outcome,reason\n";
+  const std::string rows = "张三,13800138000,好," + kBeijing + "\n李四,139,,,,,,rejected,\"not a mobile number: not "
+                           "eleven digits once +86, 0086 or 86 is dropped\"\n";
+  const std::string refusal = ": 139: not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {{"-i", "title.csv", "--header", "--column", "手机"},
+       "",
+       "pevro-lookup: title.csv:1: the header has no column named \"手机\"; its columns are \"2026年12月客户名单\", "
+       "\"\", \"\"; line 2 holds it: --skip-rows 1 makes that row the header\n",
+       2},
+      {{"-i", "title.csv", "--skip-rows", "1", "--header", "--column", "手机"}, header + rows,
+       "pevro-lookup: title.csv:4: row 4" + refusal, 1},
+      {{"-i", "two.csv", "--skip-rows", "1", "--header", "--column", "手机"},
+       "",
+       "pevro-lookup: two.csv:3: the header has no column named \"手机\"; its columns are \"\"; line 4 holds it: "
+       "--skip-rows 2 makes that row the header\n",
+       2},
+      {{"-i", "two.csv", "--skip-rows", "2", "--header", "--column", "手机"}, header + rows,
+       "pevro-lookup: two.csv:6: row 5" + refusal, 1},
+      // Without a header the rows after the title are the table's.
+      {{"-i", "title.csv", "--skip-rows", "2", "--column", "2"}, rows, "pevro-lookup: title.csv:4: row 4" + refusal, 1},
+      {{"-i", "title.csv", "--skip-rows", "9", "--header"}, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    for (const char* threads : {"1", "3"}) {
+      std::vector<std::string> args = {"--csv", "--threads", threads, "--block-bytes", "16"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const testing::ChildRun run = lookup(dir, args);
+      EXPECT_EQ(run.out, c.out) << ::testing::PrintToString(args);
+      EXPECT_EQ(run.err, c.err) << ::testing::PrintToString(args);
+      EXPECT_EQ(run.status, c.status) << ::testing::PrintToString(args);
+    }
+  }
+  EXPECT_EQ(lookup(dir, {"--skip-rows", "1"}, "13800138000\n").status, 2);  // lines have no title rows
+}
+
 // Each export as its program saves it, decided before the first row.
 TEST(CliTableTest, EncodingsAreDecidedBeforeTheFirstRow) {
   std::string ascii_megabyte;
