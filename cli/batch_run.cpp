@@ -23,6 +23,9 @@
 #include "header_column.h"
 #include "io_failure.h"
 #include "line_input.h"
+#include "message_cap.h"
+#include "output_format.h"
+#include "run_counts.h"
 #include "number_normalizer.h"
 #include "output_file.h"
 #include "parallel_rows.h"
@@ -107,6 +110,41 @@ class WorkbookScratch {
 
 // The number's column in a table with a header, checked against it; the
 // error is the message for a usage error.
+// Fewer rows than this say little about a column.
+constexpr std::uint64_t kFewestRowsForTheHint = 20;
+
+// When nine in ten of the input's first rows hold no number in the column
+// asked for, the column is likely the wrong one: one line says so, naming
+// a column where most of those rows do hold one. Empty otherwise.
+std::string numberless_column_hint(const RunCounts& counts, bool table, std::size_t column,
+                                   const std::vector<std::string>& names) {
+  if (counts.surveyed_rows < kFewestRowsForTheHint || counts.surveyed_refused * 10 < counts.surveyed_rows * 9) {
+    return {};
+  }
+  const auto named = [&](std::size_t f) {
+    std::string text = "column " + std::to_string(f + 1);
+    if (f < names.size()) {
+      text += " (\"";
+      append_tsv_escaped(text, names[f]);
+      text += "\")";
+    }
+    return text;
+  };
+  std::string hint = "pevro-lookup: " + std::to_string(counts.surveyed_refused) + " of the first " +
+                     std::to_string(counts.surveyed_rows) + (table ? " rows hold no number in " + named(column)
+                                                                   : " lines hold no number");
+  if (!table) return hint + "\n";
+  std::size_t best = column;
+  for (std::size_t f = 0; f < counts.numbers_elsewhere.size(); ++f) {
+    if (counts.numbers_elsewhere[f] * 2 >= counts.surveyed_refused &&
+        (best == column || counts.numbers_elsewhere[f] > counts.numbers_elsewhere[best])) {
+      best = f;
+    }
+  }
+  if (best == column) return hint + "; no other column looks like phone numbers either\n";
+  return hint + "; " + named(best) + " looks like phone numbers: --column " + std::to_string(best + 1) + "\n";
+}
+
 // How far below a header without the column asked for a row holding it is
 // looked for.
 constexpr std::size_t kRowsLookedAtForTheHeader = 10;
@@ -125,7 +163,9 @@ std::optional<std::size_t> header_column(const Options& options, const std::vect
 class Run {
  public:
   explicit Run(const Options& options)
-      : options_(options), files_(data_search_places(options.data_file, "--data")) {}
+      : options_(options),
+        files_(data_search_places(options.data_file, "--data")),
+        cap_(options.quiet ? 0 : MessageCap::kRowLines) {}
   int operator()();
 
  private:
@@ -139,11 +179,16 @@ class Run {
   // with a usage error (status_ set).
   bool answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter);
   bool answer_table(RowAnswerer& answerer, BatchInput& input, char delimiter);
-  // Writes out what is due after a row.
+  // Writes out what is due after a row, its lines through the cap.
   bool row_done(const RowAnswerer& answerer) {
     const bool too_long = answerer.counts().too_long_rows != too_long_said_;
     too_long_said_ = answerer.counts().too_long_rows;
+    take_row_lines();
     return write_after_row(*out_, diagnostics_, too_long);
+  }
+  void take_row_lines() {
+    cap_.pass(row_lines_, diagnostics_.buffer());
+    row_lines_.clear();
   }
   // The input's writer paused: every row answered so far is written out.
   void input_paused() {
@@ -171,6 +216,12 @@ class Run {
   std::unique_ptr<WorkbookScratch> scratch_;
   FdSink err_sink_{STDERR_FILENO, "standard error"};
   BlockOutput diagnostics_{err_sink_};
+  // The rows' own lines for standard error, written through the cap.
+  MessageCap cap_;
+  std::string row_lines_;
+  // The number's column in a table, and the header's names.
+  std::size_t column_ = 0;
+  std::vector<std::string> header_names_;
   std::unique_ptr<BlockSink> file_sink_;
   std::unique_ptr<BlockSink> sink_;
   std::unique_ptr<BlockOutput> out_;
@@ -296,11 +347,21 @@ int Run::operator()() {
   // Said of an input read to its end: a run whose output stopped may or
   // may not have read that far.
   if (input && writing) diagnostics_.buffer() += input->notes_after();
+  take_row_lines();
+  if (input && writing && !options_.quiet) {
+    diagnostics_.buffer() += numberless_column_hint(answerer.counts(), options_.csv, column_, header_names_);
+  }
+  if (cap_.left_out() > 0 && !options_.quiet) {
+    diagnostics_.buffer() += "pevro-lookup: " + std::to_string(cap_.left_out()) + " more lines about rows are left out " +
+                             "after the first " + std::to_string(MessageCap::kRowLines) +
+                             " (--summary counts every row by its reason; --quiet leaves out all)\n";
+  }
   if (writing) out_->flush();
   diagnostics_.flush();
 
   if (out_->reader_gone()) return kExitAllAnswered;  // e.g. `| head -1`: the reader has what it wanted
-  const RunSummaryInput summary{answerer.counts(), lookup.places(), encoding_name(answerer, input)};
+  const RunSummaryInput summary{answerer.counts(), lookup.places(), encoding_name(answerer, input),
+                                lookup.database() ? &lookup.database()->info() : nullptr};
   if (options_.summary) say(summary_text(summary));
   // Answers without data are no answers to keep: a file the run would
   // replace stays as it was.
@@ -358,7 +419,7 @@ bool Run::finish_outputs(XlsxSink* workbook, const RunSummaryInput& summary, boo
 bool Run::answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter) {
   if (!input) {
     for (const std::string& number : options_.numbers) {
-      answerer.answer_line(number, 0, out_->buffer(), diagnostics_.buffer());
+      answerer.answer_line(number, 0, out_->buffer(), row_lines_);
       if (!row_done(answerer)) return false;
     }
     return true;
@@ -368,7 +429,7 @@ bool Run::answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter) 
   LineInput lines_in(input->source());
   if (threads_ > 1) {
     LineBlocks blocks(lines_in, block_size_);
-    ParallelRows rows(*lookup_, settings_, threads_);
+    ParallelRows rows(*lookup_, settings_, threads_, &cap_);
     parallel_ = &rows;
     const bool writing = rows.run(blocks, answerer, *out_, diagnostics_);
     parallel_ = nullptr;
@@ -380,7 +441,7 @@ bool Run::answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter) 
     if (lines_in.next_lines(lines)) {
       // The rows' output is written at the same points as row by row.
       while (!lines.empty()) {
-        answerer.answer_lines(lines, line_number, out_->buffer(), diagnostics_.buffer(), BlockOutput::kFlushAt);
+        answerer.answer_lines(lines, line_number, out_->buffer(), row_lines_, BlockOutput::kFlushAt);
         if (!row_done(answerer)) return false;
       }
       continue;
@@ -388,9 +449,9 @@ bool Run::answer_rows(RowAnswerer& answerer, BatchInput* input, char delimiter) 
     const LineInput::Read read = lines_in.next(line);
     if (read == LineInput::Read::kEnd) return true;
     if (read == LineInput::Read::kTooLong) {
-      answerer.answer_too_long_line(++line_number, out_->buffer(), diagnostics_.buffer());
+      answerer.answer_too_long_line(++line_number, out_->buffer(), row_lines_);
     } else {
-      answerer.answer_line(line, ++line_number, out_->buffer(), diagnostics_.buffer());
+      answerer.answer_line(line, ++line_number, out_->buffer(), row_lines_);
     }
     if (!row_done(answerer)) return false;
   }
@@ -407,10 +468,11 @@ bool Run::answer_table(RowAnswerer& answerer, BatchInput& input, char delimiter)
   }
   if (options_.header) {
     if (!reader.next(record)) return true;
-    const auto& names = answerer.copy_header(record, out_->buffer(), diagnostics_.buffer());
+    const auto& names = answerer.copy_header(record, out_->buffer(), row_lines_);
     std::string error;
     const std::optional<std::size_t> named = header_column(options_, names, delimiter, error);
     if (!named) {
+      take_row_lines();
       // A title above the header: the name stands in one of the rows below.
       const std::size_t header_line = record.line;
       for (std::size_t below = 1; options_.column_name && below <= kRowsLookedAtForTheHeader; ++below) {
@@ -428,17 +490,19 @@ bool Run::answer_table(RowAnswerer& answerer, BatchInput& input, char delimiter)
       return false;
     }
     column = *named;
+    header_names_.assign(names.begin(), names.end());
     if (!row_done(answerer)) return false;
   }
+  column_ = column;
   if (threads_ > 1) {
-    ParallelRows rows(*lookup_, settings_, threads_);
+    ParallelRows rows(*lookup_, settings_, threads_, &cap_);
     parallel_ = &rows;
     const bool writing = rows.run_table(reader, column, block_size_, answerer, *out_, diagnostics_);
     parallel_ = nullptr;
     return writing;
   }
   // The rows' output is written at the same points as row by row.
-  while (answerer.answer_csv_rows(reader, column, out_->buffer(), diagnostics_.buffer(), BlockOutput::kFlushAt)) {
+  while (answerer.answer_csv_rows(reader, column, out_->buffer(), row_lines_, BlockOutput::kFlushAt)) {
     if (!row_done(answerer)) return false;
   }
   return true;

@@ -104,6 +104,8 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
       options.exact = true;
     } else if (arg == "--bom") {
       options.bom = true;
+    } else if (arg == "--quiet") {
+      options.quiet = true;
     } else if (arg == "--summary") {
       options.summary = true;
     } else if (arg == "--help" || arg == "-h") {

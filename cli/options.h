@@ -20,6 +20,7 @@ struct Options {
   bool exact = false;      // --exact: the window's rule
   bool bom = false;
   bool summary = false;
+  bool quiet = false;  // --quiet: no line about a row
   bool help = false;
   bool version = false;
   // The table's delimiter when one was given (--tsv, --delimiter); else a

@@ -19,7 +19,8 @@ bool all_ascii(const RowBlock& block) {
 // row by row would have written, and writes there. False when the output
 // stopped taking rows.
 bool write_rows(const std::string& rows_out, const std::string& rows_diagnostics,
-                const std::vector<RowAnswerer::RowEnd>& ends, BlockOutput& out, BlockOutput& diagnostics) {
+                const std::vector<RowAnswerer::RowEnd>& ends, BlockOutput& out, BlockOutput& diagnostics,
+                MessageCap& cap) {
   using RowEnd = RowAnswerer::RowEnd;
   constexpr std::size_t kAt = BlockOutput::kFlushAt;
   std::size_t row = 0;
@@ -41,14 +42,15 @@ bool write_rows(const std::string& rows_out, const std::string& rows_diagnostics
     const auto stop = std::min({out_full, diagnostics_full, next_too_long});
     if (stop == ends.end()) break;
     const std::string_view rows(rows_out.data() + out_at, stop->out - out_at);
-    diagnostics.buffer().append(rows_diagnostics, diagnostics_at, stop->diagnostics - diagnostics_at);
+    cap.pass(std::string_view(rows_diagnostics).substr(diagnostics_at, stop->diagnostics - diagnostics_at),
+             diagnostics.buffer());
     out_at = stop->out;
     diagnostics_at = stop->diagnostics;
     row = static_cast<std::size_t>(stop - ends.begin()) + 1;
     if (!write_after_rows(out, diagnostics, stop->too_long, rows)) return false;
   }
   out.buffer().append(rows_out, out_at);
-  diagnostics.buffer().append(rows_diagnostics, diagnostics_at);
+  cap.pass(std::string_view(rows_diagnostics).substr(diagnostics_at), diagnostics.buffer());
   return true;
 }
 
@@ -62,8 +64,8 @@ unsigned usable_cores() {
   return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-ParallelRows::ParallelRows(const IndexedLookup& lookup, const RowSettings& settings, unsigned threads)
-    : lookup_(lookup), settings_(settings), slots_(std::max(threads, 1u)) {
+ParallelRows::ParallelRows(const IndexedLookup& lookup, const RowSettings& settings, unsigned threads, MessageCap* cap)
+    : lookup_(lookup), settings_(settings), cap_(cap ? *cap : all_lines_), slots_(std::max(threads, 1u)) {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     answerers_.push_back(std::make_unique<RowAnswerer>(lookup_, settings_));
   }
@@ -117,7 +119,7 @@ bool ParallelRows::write_block(Slot& slot, std::size_t number, BlockOutput& out,
     writing = false;
   } else {
     try {
-      writing = write_rows(slot.out, slot.diagnostics, slot.row_ends, out, diagnostics);
+      writing = write_rows(slot.out, slot.diagnostics, slot.row_ends, out, diagnostics, cap_);
     } catch (...) {
       // Out of memory, say: the run's thread says it, as it would its own.
       answer_failure_ = std::current_exception();
@@ -206,7 +208,10 @@ bool ParallelRows::run_table(CsvReader& reader, std::size_t column, BlockSize si
   diagnostics_ = &diagnostics;
   if (main.table_width() == 0) {
     const std::uint64_t too_long_before = main.counts().too_long_rows;
-    if (!main.answer_csv_rows(reader, column, out.buffer(), diagnostics.buffer(), BlockOutput::kFlushAt)) return true;
+    std::string messages;
+    const bool row = main.answer_csv_rows(reader, column, out.buffer(), messages, BlockOutput::kFlushAt);
+    cap_.pass(messages, diagnostics.buffer());
+    if (!row) return true;
     if (!write_after_row(out, diagnostics, main.counts().too_long_rows != too_long_before)) return false;
   }
   TableBlocks blocks(reader, main.table_records(), column, size);

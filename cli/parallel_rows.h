@@ -50,6 +50,7 @@
 #include "indexed_lookup.h"
 #include "block_output.h"
 #include "csv_reader.h"
+#include "message_cap.h"
 #include "row_answerer.h"
 #include "row_blocks.h"
 
@@ -61,8 +62,9 @@ unsigned usable_cores();
 class ParallelRows {
  public:
   // `threads` answering threads (at least 1), each with an answerer made
-  // with `settings`.
-  ParallelRows(const IndexedLookup& lookup, const RowSettings& settings, unsigned threads);
+  // with `settings`; the rows' lines reach standard error through `cap`
+  // (none: all of them).
+  ParallelRows(const IndexedLookup& lookup, const RowSettings& settings, unsigned threads, MessageCap* cap = nullptr);
   ParallelRows(const ParallelRows&) = delete;
   ParallelRows& operator=(const ParallelRows&) = delete;
 
@@ -111,6 +113,8 @@ class ParallelRows {
 
   const IndexedLookup& lookup_;
   RowSettings settings_;
+  MessageCap all_lines_;
+  MessageCap& cap_;
   RowBlocks* blocks_ = nullptr;
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<RowAnswerer>> answerers_;

@@ -2,6 +2,7 @@
 
 #include "byte_words.h"
 #include "messages.h"
+#include "number_normalizer.h"
 #include "utf8_text.h"
 
 namespace pevro::cli {
@@ -35,6 +36,7 @@ void RowAnswerer::resume(const Resume& at, std::size_t records_before) {
   header_given_ = at.header_given;
   decoder_ = RowDecoder(at.encoding, settings_.from_utf16);
   record_number_ = records_before;
+  first_row_ = at.first_row;
 }
 
 void RowAnswerer::take_in(const RowAnswerer& other) {
@@ -113,10 +115,28 @@ void RowAnswerer::note_undecoded_fields(std::size_t column, bool count_only, std
                                               : "; the row is answered, those bytes written as U+FFFD\n";
 }
 
+void RowAnswerer::survey(std::size_t line, bool refused, std::size_t column) {
+  if (line == 0) return;
+  const bool table = settings_.format == Format::kCsv;
+  const std::size_t index = table ? record_number_ - first_row_ : line - 1;
+  if ((table && record_number_ < first_row_) || index >= RunCounts::kSurveyedRows) return;
+  ++counts_.surveyed_rows;
+  if (!refused) return;
+  ++counts_.surveyed_refused;
+  if (!table) return;
+  for (std::size_t f = 0; f < text_.size(); ++f) {
+    if (f == column || !normalize_written_number(text_[f]).ok) continue;
+    if (counts_.numbers_elsewhere.size() <= f) counts_.numbers_elsewhere.resize(f + 1);
+    ++counts_.numbers_elsewhere[f];
+  }
+}
+
 void RowAnswerer::start_table(std::size_t first_row_fields, std::string& out) {
   width_ = std::max(first_row_fields, minimum_width_);
+  first_row_ = record_number_ + 1;
   if (!settings_.name_headerless_columns) return;
   ++record_number_;  // the header is the spreadsheet's first row
+  ++first_row_;
   std::vector<std::string> names;
   for (std::size_t i = 1; i <= width_; ++i) names.push_back("column " + std::to_string(i));
   printer_.print_header({names.begin(), names.end()}, out);
@@ -170,6 +190,7 @@ void RowAnswerer::answer_one_line(std::string_view query_text, std::size_t line,
       row.answer = query(text_[0], row.refusal);
     }
   }
+  survey(line, row_outcome(row.answer) == RowOutcome::kRejected);
   print(row, reason_kind, out, diagnostics);
 }
 
@@ -186,6 +207,7 @@ void RowAnswerer::refuse_too_long_line(std::size_t line, std::string& out, std::
   row.input_is_utf8 = true;
   row.refusal = too_long_;
   ++counts_.too_long_rows;
+  survey(line, true);
   print(row, {}, out, diagnostics);
 }
 
@@ -223,6 +245,7 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
         if (plain) {
           ++record_number_;
           counts_.count_answered(answer);
+          survey(line_number, false);
         }
       }
       bool too_long = false;
@@ -364,12 +387,14 @@ void RowAnswerer::answer_one_record(const CsvRecord& record, std::size_t column,
   }
   // Said once for the row: a refused row's own message names it already.
   if (!decoded) note_undecoded_fields(column, row_outcome(row.answer) == RowOutcome::kRejected, row.location, diagnostics);
+  survey(record.line, row_outcome(row.answer) == RowOutcome::kRejected, column);
   print(row, reason_kind, out, diagnostics);
 }
 
 const std::vector<std::string_view>& RowAnswerer::copy_header(const CsvRecord& record, std::string& out,
                                                               std::string& diagnostics) {
   ++record_number_;
+  first_row_ = record_number_ + 1;
   header_given_ = true;
   std::string problem;
   if (record.too_long) {

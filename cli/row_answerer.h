@@ -60,8 +60,9 @@ class RowAnswerer {
     std::size_t width = 0;
     bool header_given = false;
     std::optional<InputEncoding> encoding;
+    std::size_t first_row = 1;  // the record number of the table's first row
   };
-  Resume resume_point() const { return {width_, header_given_, decoder_.encoding()}; }
+  Resume resume_point() const { return {width_, header_given_, decoder_.encoding(), first_row_}; }
   // Goes on from `at`, with `records_before` of a table's records (its
   // header included) before the next row. The counts go on adding up.
   void resume(const Resume& at, std::size_t records_before);
@@ -156,6 +157,10 @@ class RowAnswerer {
   // The table's width, from its first row when it has no header (and its
   // header row then, when one is asked for).
   void start_table(std::size_t first_row_fields, std::string& out);
+  // Counts a row of the input's first rows (line `line`, 0 for an argument)
+  // for the survey in RunCounts; `refused` with the row's fields when it
+  // was, and its number's column.
+  void survey(std::size_t line, bool refused, std::size_t column = 0);
   // A table row that is not as wide as the table is named on standard error.
   void note_irregular_row(std::size_t fields, std::string_view location, std::string& diagnostics);
   // Fields other than the number's (`column`) that did not decode: counted,
@@ -179,6 +184,7 @@ class RowAnswerer {
   std::size_t minimum_width_ = 1;
   bool header_given_ = false;
   std::size_t record_number_ = 0;  // a table's records so far, header included
+  std::size_t first_row_ = 1;      // the record number of a table's first row after its header
   RunCounts counts_;
   bool any_refused_ = false;
   std::vector<RowEnd>* row_ends_ = nullptr;

@@ -69,6 +69,12 @@ std::string summary_text(const RunSummaryInput& run) {
   const Found found = found_rows(run);
   std::string out = "pevro-lookup: summary of " + std::to_string(c.rows) + " rows read (encoding " +
                     std::string(run.encoding) + ")\n";
+  if (run.data_file) {
+    out += "  data file " + run.data_file->path.string() + ": " + std::to_string(run.data_file->records) +
+           " records, " + std::to_string(run.data_file->prefixes) + " of the 1,000,000 mobile prefixes\n";
+  } else {
+    out += "  no data file\n";
+  }
   line(out, found.with_place, "  ", "found with a place");
   line(out, found.card_type_only, "  ", "found with a card type only");
   line(out, c.not_found, "  ", "not found");
@@ -108,6 +114,16 @@ std::string summary_json(const RunSummaryInput& run) {
   json.end_object();
   json.member("cells_with_undecodable_bytes", c.undecodable_cells);
   json.member("encoding", run.encoding);
+  json.key("data_file");
+  if (run.data_file) {
+    json.begin_object();
+    json.member("path", run.data_file->path.string());
+    json.member("records", static_cast<std::uint64_t>(run.data_file->records));
+    json.member("prefixes", static_cast<std::uint64_t>(run.data_file->prefixes));
+    json.end_object();
+  } else {
+    json.null_value();
+  }
   object_of(json, "by_province", found.by_province);
   object_of(json, "by_card_type", found.by_card_type);
   json.end_object();

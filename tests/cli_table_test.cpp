@@ -513,7 +513,8 @@ TEST(CliTableTest, SheetsGoOnUnderTheHeaderAgain) {
     sink.write_block("c,3\n");
     sink.close();
   }
-  EXPECT_EQ(diagnostics, "");
+  EXPECT_EQ(diagnostics, "pevro-lookup: rows.xlsx: sheet 1 is full with its 3 rows; the rows go on in sheet 2, under "
+                         "the header again\n");
   EXPECT_EQ(read_workbook(path),
             "Sheet1 A2 True False\n"
             "[[\"name\", \"s\"], [\"n\", \"s\"]]\n[[\"a\", \"s\"], [\"1\", \"s\"]]\n[[\"b\", \"s\"], [\"2\", \"s\"]]\n"
@@ -532,6 +533,7 @@ TEST(CliTableTest, SummaryCountsTheRun) {
   const std::string text = run.err.substr(run.err.find("pevro-lookup: summary"));
   EXPECT_EQ(text,
             "pevro-lookup: summary of 8 rows read (encoding UTF-8)\n"
+            "  data file ./pevro.dat: 3 records, 1002 of the 1,000,000 mobile prefixes\n"
             "           2  found with a place\n"
             "           1  found with a card type only\n"
             "           1  not found\n"
@@ -556,8 +558,69 @@ TEST(CliTableTest, SummaryCountsTheRun) {
             "\"by_reason\":{\"not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\":2,"
             "\"not a mobile number: a spreadsheet wrote it in scientific form and dropped digits; format the column "
             "as text and export it again\":1,\"the row ends before the number's column\":1}},\"missing_data\":0,"
-            "\"io_error\":0,\"irregular_rows\":{\"short\":1,\"long\":0},\"cells_with_undecodable_bytes\":0,\"encoding\":\"UTF-8\",\"by_province\":{"
+            "\"io_error\":0,\"irregular_rows\":{\"short\":1,\"long\":0},\"cells_with_undecodable_bytes\":0,\"encoding\":\"UTF-8\",\"data_file\":{\"path\":\"./pevro.dat\",\"records\":3,\"prefixes\":1002},\"by_province\":{"
             "\"北京\":1,\"未知\":1,\"江苏\":1},\"by_card_type\":{\"中国移动\":2,\"中国联通\":1}}\n");
+}
+
+// A file refused throughout names its first thousand rows and counts the
+// rest; a column that holds no numbers is said once, with the column that
+// does; --quiet says nothing about rows. On one thread and on several.
+TEST(CliTableTest, MessagesAreCappedAndHintAtTheColumn) {
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  std::string short_numbers, names = "姓名,手机,备注\n", notes = "姓名,备注\n", few = "姓名,手机\n";
+  for (int i = 0; i < 1500; ++i) short_numbers += "139\n";
+  for (int i = 0; i < 1200; ++i) names += "张" + std::to_string(i) + ",13800138000,x\n";
+  for (int i = 0; i < 30; ++i) notes += "张" + std::to_string(i) + ",x\n";
+  for (int i = 0; i < 19; ++i) few += "张,13800138000\n";
+  dir.write("short.txt", short_numbers);
+  dir.write("names.csv", names);
+  dir.write("notes.csv", notes);
+  dir.write("few.csv", few);
+  const std::string reason = ": 139: not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string first_line;  // of standard error
+    std::string last_lines;  // standard error's end
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {{"-i", "short.txt"}, "pevro-lookup: short.txt:1" + reason,
+       "pevro-lookup: short.txt:1000" + reason + "pevro-lookup: 1000 of the first 1000 lines hold no number\n"
+       "pevro-lookup: 500 more lines about rows are left out after the first 1000 (--summary counts every row by its "
+       "reason; --quiet leaves out all)\n",
+       1002},
+      {{"-i", "short.txt", "--quiet"}, "", "", 0},
+      {{"--csv", "--header", "--column", "姓名", "-i", "names.csv"},
+       "pevro-lookup: names.csv:2: row 2: 张0: not a mobile number: holds a character other than digits, spaces, "
+       "dashes, dots and parentheses\n",
+       "pevro-lookup: 1000 of the first 1000 rows hold no number in column 1 (\"姓名\"); column 2 (\"手机\") looks "
+       "like phone numbers: --column 2\n"
+       "pevro-lookup: 200 more lines about rows are left out after the first 1000 (--summary counts every row by its "
+       "reason; --quiet leaves out all)\n",
+       1002},
+      {{"--csv", "--header", "--column", "1", "-i", "notes.csv"}, "",
+       "pevro-lookup: 30 of the first 30 rows hold no number in column 1 (\"姓名\"); no other column looks like "
+       "phone numbers either\n",
+       31},
+      {{"--csv", "--header", "--column", "1", "-i", "few.csv"}, "", "", 19},  // too few rows to say
+      {{"--csv", "--header", "--column", "1", "-i", "names.csv", "--quiet"}, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string one_err;
+    for (const char* threads : {"1", "3"}) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"--threads", threads, "--block-bytes", "64"});
+      const testing::ChildRun run = lookup(dir, args);
+      SCOPED_TRACE(::testing::PrintToString(args));
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(static_cast<std::size_t>(std::count(run.err.begin(), run.err.end(), '\n')), c.lines);
+      EXPECT_TRUE(run.err.starts_with(c.first_line)) << run.err.substr(0, 300);
+      EXPECT_TRUE(run.err.ends_with(c.last_lines)) << run.err.substr(run.err.size() - std::min<std::size_t>(run.err.size(), 400));
+      if (one_err.empty()) one_err = run.err;
+      EXPECT_EQ(run.err, one_err);
+    }
+  }
 }
 
 // What is wrong with the data file is said once, before the rows, with the

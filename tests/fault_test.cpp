@@ -412,8 +412,13 @@ TEST(FaultTest, MillionLinesWithBrokenTextAndLongLinesAnswerEveryLine) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(count_lines(run.out), static_cast<std::size_t>(kLines));
   EXPECT_TRUE(run.out == expected) << "output differs; " << run.out.size() << " bytes vs " << expected.size();
-  // One diagnostic line per refused query, and nothing else.
-  EXPECT_EQ(count_lines(run.err), refused);
+  // One diagnostic line per refused query, and nothing else, up to the
+  // first thousand; then one line with the count of the rest.
+  EXPECT_EQ(count_lines(run.err), 1001u);
+  EXPECT_TRUE(run.err.ends_with("\npevro-lookup: " + std::to_string(refused - 1000) +
+                                " more lines about rows are left out after the first 1000 (--summary counts every "
+                                "row by its reason; --quiet leaves out all)\n"))
+      << run.err.substr(run.err.size() - 300);
 }
 
 // ---------------------------------------------------------------------------
