@@ -15,13 +15,13 @@ bool all_ascii(const RowBlock& block) {
   return byte_words::is_ascii(block.rows) && byte_words::is_ascii(block.tail_text);
 }
 
-// Moves a block's rows into the run's output up to each row after which
-// row by row would have written, and writes there. False when the output
-// stopped taking rows.
-bool write_rows(const std::string& rows_out, const std::string& rows_diagnostics,
-                const std::vector<RowAnswerer::RowEnd>& ends, BlockOutput& out, BlockOutput& diagnostics,
-                MessageCap& cap) {
-  using RowEnd = RowAnswerer::RowEnd;
+}  // namespace
+
+bool ParallelRows::write_rows(const Slot& slot, BlockOutput& out, BlockOutput& diagnostics) {
+  const std::string& rows_out = slot.out;
+  const std::string& rows_diagnostics = slot.diagnostics;
+  const std::vector<RowEnd>& ends = slot.row_ends.ends;
+  MessageCap& cap = cap_;
   constexpr std::size_t kAt = BlockOutput::kFlushAt;
   std::size_t row = 0;
   std::size_t out_at = 0;
@@ -54,8 +54,6 @@ bool write_rows(const std::string& rows_out, const std::string& rows_diagnostics
   return true;
 }
 
-}  // namespace
-
 unsigned usable_cores() {
   cpu_set_t cpus;
   if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0) {
@@ -74,16 +72,16 @@ ParallelRows::ParallelRows(const IndexedLookup& lookup, const RowSettings& setti
 void ParallelRows::answer(RowAnswerer& answerer, Slot& slot) const {
   slot.out.clear();
   slot.diagnostics.clear();
-  slot.row_ends.clear();
+  slot.row_ends.ends.clear();
   slot.failure = nullptr;
   try {
     answerer.resume(slot.resume, slot.block.records_before);
-    answerer.log_row_ends(&slot.row_ends);
+    answerer.watch_rows(&slot.row_ends);
     blocks_->answer(answerer, slot.block, slot.out, slot.diagnostics);
   } catch (...) {
     slot.failure = std::current_exception();
   }
-  answerer.log_row_ends(nullptr);
+  answerer.watch_rows(nullptr);
 }
 
 bool ParallelRows::take_block(Slot& slot, RowAnswerer& main, std::size_t& number, bool& answered) {
@@ -119,7 +117,7 @@ bool ParallelRows::write_block(Slot& slot, std::size_t number, BlockOutput& out,
     writing = false;
   } else {
     try {
-      writing = write_rows(slot.out, slot.diagnostics, slot.row_ends, out, diagnostics, cap_);
+      writing = write_rows(slot, out, diagnostics);
     } catch (...) {
       // Out of memory, say: the run's thread says it, as it would its own.
       answer_failure_ = std::current_exception();
@@ -209,7 +207,8 @@ bool ParallelRows::run_table(CsvReader& reader, std::size_t column, BlockSize si
   if (main.table_width() == 0) {
     const std::uint64_t too_long_before = main.counts().too_long_rows;
     std::string messages;
-    const bool row = main.answer_csv_rows(reader, column, out.buffer(), messages, BlockOutput::kFlushAt);
+    TableRows rows(reader);
+    const bool row = main.answer_next(rows, out.buffer(), messages, BlockOutput::kFlushAt, column);
     cap_.pass(messages, diagnostics.buffer());
     if (!row) return true;
     if (!write_after_row(out, diagnostics, main.counts().too_long_rows != too_long_before)) return false;

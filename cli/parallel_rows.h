@@ -87,13 +87,27 @@ class ParallelRows {
   void input_paused();
 
  private:
+  // Where a block's row ended in the block's own output and messages, and
+  // whether it was refused for its length: where row by row would have
+  // written out, the block's rows are written out too.
+  struct RowEnd {
+    std::uint32_t out;
+    std::uint32_t diagnostics;
+    bool too_long;
+  };
+  struct RowEnds final : RowAnswerer::RowWatcher {
+    void row_answered(std::size_t out, std::size_t diagnostics, bool too_long) override {
+      ends.push_back({static_cast<std::uint32_t>(out), static_cast<std::uint32_t>(diagnostics), too_long});
+    }
+    std::vector<RowEnd> ends;
+  };
   // A thread's block, from its turn at the input to its turn at the output.
   struct Slot {
     RowBlock block;
     RowAnswerer::Resume resume;
     std::string out;
     std::string diagnostics;
-    std::vector<RowAnswerer::RowEnd> row_ends;
+    RowEnds row_ends;
     std::exception_ptr failure;
   };
 
@@ -110,6 +124,10 @@ class ParallelRows {
   // Writes out both outputs' buffers, with output_mutex_ held and no block
   // being written; false when the output stopped taking rows.
   bool flush_outputs();
+  // Moves a block's rows into the run's output up to each row after which
+  // row by row would have written, and writes there. False when the output
+  // stopped taking rows.
+  bool write_rows(const Slot& slot, BlockOutput& out, BlockOutput& diagnostics);
 
   const IndexedLookup& lookup_;
   RowSettings settings_;

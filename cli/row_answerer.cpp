@@ -142,21 +142,34 @@ void RowAnswerer::start_table(std::size_t first_row_fields, std::string& out) {
   printer_.print_header({names.begin(), names.end()}, out);
 }
 
-void RowAnswerer::answer_line(std::string_view query_text, std::size_t line, std::string& out,
-                              std::string& diagnostics) {
-  answer_one_line(query_text, line, out, diagnostics);
-  log_row_end(out, diagnostics, false);
-}
-
-void RowAnswerer::answer_too_long_line(std::size_t line, std::string& out, std::string& diagnostics) {
-  refuse_too_long_line(line, out, diagnostics);
-  log_row_end(out, diagnostics, true);
-}
-
-void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std::string& out,
-                                std::string& diagnostics) {
-  answer_one_record(record, column, out, diagnostics);
-  log_row_end(out, diagnostics, record.too_long);
+bool RowAnswerer::answer_next(RowSource& rows, std::string& out, std::string& diagnostics, std::size_t flush_at,
+                              std::size_t column) {
+  // The first row of a table sets its width; its lines go after it.
+  const RowsIn in = rows.next(settings_.format != Format::kCsv || width_ != 0);
+  switch (in.kind) {
+    case RowsIn::Kind::kEnd:
+      return false;
+    case RowsIn::Kind::kLines: {
+      std::string_view lines = in.text;
+      std::size_t line_number = in.line;
+      answer_lines(lines, line_number, out, diagnostics, flush_at, column);
+      rows.took(in.text.size() - lines.size(), line_number - in.line);
+      return true;
+    }
+    case RowsIn::Kind::kQuery:
+      answer_one_line(in.text, in.line, out, diagnostics);
+      row_answered(out, diagnostics, false);
+      return true;
+    case RowsIn::Kind::kTooLong:
+      refuse_too_long_line(in.line, out, diagnostics);
+      row_answered(out, diagnostics, true);
+      return true;
+    case RowsIn::Kind::kRecord:
+      answer_one_record(*in.record, column, out, diagnostics);
+      row_answered(out, diagnostics, in.record->too_long);
+      return true;
+  }
+  return false;
 }
 
 void RowAnswerer::answer_one_line(std::string_view query_text, std::size_t line, std::string& out,
@@ -245,7 +258,11 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
         if (plain) {
           ++record_number_;
           counts_.count_answered(answer);
-          survey(line_number, false);
+          // Past the first rows, a row costs no more than this test.
+          if (settings_.format == Format::kCsv ? record_number_ < first_row_ + RunCounts::kSurveyedRows
+                                               : line_number <= RunCounts::kSurveyedRows) {
+            survey(line_number, false);
+          }
         }
       }
       bool too_long = false;
@@ -254,7 +271,7 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
         answer_long_way(row.text, line_number, column, out, diagnostics);
         too_long = counts_.too_long_rows != too_long_before;
       }
-      log_row_end(out, diagnostics, too_long);
+      row_answered(out, diagnostics, too_long);
       // A row refused for its length is said at once, as one read alone is.
       if (too_long || out.size() >= flush_at || diagnostics.size() >= flush_at) {
         lines.remove_prefix(row.end);
@@ -318,24 +335,6 @@ void RowAnswerer::answer_long_way(std::string_view text, std::size_t line, std::
   line_record_.problem = {};
   line_record_.too_long = false;
   answer_one_record(line_record_, column, out, diagnostics);
-}
-
-bool RowAnswerer::answer_csv_rows(CsvReader& reader, std::size_t column, std::string& out,
-                                  std::string& diagnostics, std::size_t flush_at) {
-  std::size_t first_line = 0;
-  // The first row sets the table's width; the lines go after it.
-  if (width_ != 0) {
-    if (std::string_view lines = reader.plain_lines(first_line); !lines.empty()) {
-      std::size_t line_number = first_line - 1;
-      const std::size_t size = lines.size();
-      answer_lines(lines, line_number, out, diagnostics, flush_at, column);
-      reader.consume_plain_lines(size - lines.size(), line_number - (first_line - 1));
-      return true;
-    }
-  }
-  if (!reader.next(csv_record_)) return false;
-  answer_record(csv_record_, column, out, diagnostics);
-  return true;
 }
 
 void RowAnswerer::answer_one_record(const CsvRecord& record, std::size_t column, std::string& out,

@@ -16,6 +16,7 @@
 #include "input_encoding.h"
 #include "input_limits.h"
 #include "row_decoder.h"
+#include "row_source.h"
 #include "run_counts.h"
 
 namespace pevro::cli {
@@ -69,39 +70,28 @@ class RowAnswerer {
   // Adds another answerer's counts, and its refusals, to this one's.
   void take_in(const RowAnswerer& other);
 
-  // Where each row ended, for a caller that answers blocks apart and must
-  // write them out where row by row would have (parallel_rows.h): after
-  // every row, the sizes `out` and `diagnostics` had and whether the row
-  // was refused for its length. Nothing is logged while `log` is null.
-  struct RowEnd {
-    std::uint32_t out;
-    std::uint32_t diagnostics;
-    bool too_long;
+  // Told after every row, for a caller that answers blocks apart and must
+  // write them out where row by row would have (parallel_rows.h): the sizes
+  // `out` and `diagnostics` have, and whether the row was refused for its
+  // length. Nothing is told while `watcher` is null.
+  class RowWatcher {
+   public:
+    virtual ~RowWatcher() = default;
+    virtual void row_answered(std::size_t out, std::size_t diagnostics, bool too_long) = 0;
   };
-  void log_row_ends(std::vector<RowEnd>* log) { row_ends_ = log; }
+  void watch_rows(RowWatcher* watcher) { watcher_ = watcher; }
 
-  // A query of the tab-separated or JSON output: a number from the command
-  // line (`line` 0) or a line of the input. In a table, the query stands
-  // as a row of one field.
-  void answer_line(std::string_view query, std::size_t line, std::string& out, std::string& diagnostics);
-  // A line that was longer than the limit, refused without its bytes.
-  void answer_too_long_line(std::size_t line, std::string& out, std::string& diagnostics);
-  // Answers the lines at the front of `lines` (each ending in LF, which is
-  // not part of the row, nor is a CR before it) as answer_line would, or in
-  // a table as answer_record would with each line a record split at its
-  // delimiters (CsvReader::plain_lines gives such lines), and takes them
-  // off; the first is line `line_number` + 1, and `line_number` counts
-  // them. Stops early, after the row that brings `out` or `diagnostics` to
-  // `flush_at` bytes or a row refused for its length, so that a caller can
-  // write them out at the same points as row by row.
-  void answer_lines(std::string_view& lines, std::size_t& line_number, std::string& out, std::string& diagnostics,
-                    std::size_t flush_at, std::size_t column = 0);
-  // The next rows of a table: a block of quote-free lines, as answer_lines
-  // takes them, or else one record. Returns false at the end of the input.
-  bool answer_csv_rows(CsvReader& reader, std::size_t column, std::string& out, std::string& diagnostics,
-                       std::size_t flush_at);
-  // A table's row whose query is in field `column` (counting from 0).
-  void answer_record(const CsvRecord& record, std::size_t column, std::string& out, std::string& diagnostics);
+  // The one way in for rows: answers what `rows` gives next, a row or a run
+  // of lines (each ending in LF, which is not part of the row, nor is a CR
+  // before it; in a table each a record split at its delimiters), whose
+  // query is field `column` in a table (counting from 0). A query stands as
+  // a row of one field in a table. A run of lines stops early, after the
+  // row that brings `out` or `diagnostics` to `flush_at` bytes or a row
+  // refused for its length, so that a caller can write them out at the
+  // same points as row by row; the rest comes again. Returns false at the
+  // end of the rows.
+  bool answer_next(RowSource& rows, std::string& out, std::string& diagnostics, std::size_t flush_at,
+                   std::size_t column = 0);
   // A table's header: decoded, copied to `out` with the answer's column
   // names appended; its width is the table's. Returns its fields (valid
   // until the next call).
@@ -136,11 +126,13 @@ class RowAnswerer {
   void answer_one_line(std::string_view query, std::size_t line, std::string& out, std::string& diagnostics);
   void refuse_too_long_line(std::size_t line, std::string& out, std::string& diagnostics);
   void answer_one_record(const CsvRecord& record, std::size_t column, std::string& out, std::string& diagnostics);
-  void log_row_end(const std::string& out, const std::string& diagnostics, bool too_long) {
-    if (row_ends_) {
-      row_ends_->push_back(
-          {static_cast<std::uint32_t>(out.size()), static_cast<std::uint32_t>(diagnostics.size()), too_long});
-    }
+  // Answers the lines at the front of `lines` and takes them off (see
+  // answer_next); the first is line `line_number` + 1, and `line_number`
+  // counts them.
+  void answer_lines(std::string_view& lines, std::size_t& line_number, std::string& out, std::string& diagnostics,
+                    std::size_t flush_at, std::size_t column);
+  void row_answered(const std::string& out, const std::string& diagnostics, bool too_long) {
+    if (watcher_) watcher_->row_answered(out.size(), diagnostics.size(), too_long);
   }
   // The lookup key of a row that prints as its own bytes followed by the
   // answer's columns: a query of ASCII digits that the input check accepts,
@@ -187,7 +179,7 @@ class RowAnswerer {
   std::size_t first_row_ = 1;      // the record number of a table's first row after its header
   RunCounts counts_;
   bool any_refused_ = false;
-  std::vector<RowEnd>* row_ends_ = nullptr;
+  RowWatcher* watcher_ = nullptr;
 };
 
 }  // namespace pevro::cli

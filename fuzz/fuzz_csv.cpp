@@ -40,6 +40,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "indexed_lookup.h"
@@ -53,6 +54,7 @@
 #include "parallel_rows.h"
 #include "row_answerer.h"
 #include "row_decoder.h"
+#include "row_source.h"
 #include "string_source.h"
 #include "utf16_source.h"
 #include "utf8_text.h"
@@ -103,6 +105,21 @@ std::string to_gb18030(const std::string& utf8) {
 std::vector<std::string> strings(const std::vector<std::string_view>& views) {
   return {views.begin(), views.end()};
 }
+
+// One record the caller read, as the answerer's rows.
+class OneRecord final : public pevro::cli::RowSource {
+ public:
+  explicit OneRecord(const pevro::CsvRecord& record) : record_(&record) {}
+  pevro::cli::RowsIn next(bool) override {
+    const pevro::CsvRecord* record = std::exchange(record_, nullptr);
+    if (!record) return {};
+    return {.kind = pevro::cli::RowsIn::Kind::kRecord, .record = record};
+  }
+  void took(std::size_t, std::size_t) override {}
+
+ private:
+  const pevro::CsvRecord* record_;
+};
 
 struct Rows {
   std::vector<std::vector<std::string>> fields;
@@ -262,7 +279,9 @@ void check_table_answers(std::string_view csv, std::size_t block, const pevro::C
           if (!decoder.undecoded(f)) FUZZ_CHECK(to_gb18030(std::string(text[f])) == record.fields[f]);
         }
       }
-      answerer.answer_record(record, column, out, diagnostics);
+      OneRecord one(record);
+      while (answerer.answer_next(one, out, diagnostics, SIZE_MAX, column)) {
+      }
     }
   }
   // Whatever the input, the output is UTF-8 a strict reader takes.
@@ -314,7 +333,8 @@ void check_table_answers(std::string_view csv, std::size_t block, const pevro::C
   pevro::StringSource source(csv, block);
   pevro::CsvReader reader(source, block, reading, limit);
   // A block stops after the row that brings the output 64 bytes on.
-  while (blocks.answer_csv_rows(reader, column, blocks_out, blocks_diagnostics, blocks_out.size() + 64)) {
+  pevro::cli::TableRows rows(reader);
+  while (blocks.answer_next(rows, blocks_out, blocks_diagnostics, blocks_out.size() + 64, column)) {
   }
   FUZZ_CHECK(blocks_out == out);
   FUZZ_CHECK(blocks_diagnostics == diagnostics);
@@ -353,23 +373,23 @@ void check_line_answers(std::string_view csv, std::size_t block, std::size_t lim
     std::string_view lines = csv.substr(0, whole);
     pevro::cli::RowAnswerer one_by_one(lookup(), {.format = format, .max_row_bytes = limit});
     std::string expected_out, expected_diagnostics;
-    std::size_t number = 0;
+    std::vector<std::string> queries;
     for (std::size_t pos = 0; pos < lines.size();) {
       const std::size_t lf = lines.find('\n', pos);
       std::string_view line = lines.substr(pos, lf - pos);
       if (line.ends_with('\r')) line.remove_suffix(1);
-      if (line.size() > limit) {
-        one_by_one.answer_too_long_line(++number, expected_out, expected_diagnostics);
-      } else {
-        one_by_one.answer_line(line, ++number, expected_out, expected_diagnostics);
-      }
+      queries.emplace_back(line);
       pos = lf + 1;
+    }
+    pevro::cli::QueryRows one_at_a_time(queries, 1, limit);
+    while (one_by_one.answer_next(one_at_a_time, expected_out, expected_diagnostics, SIZE_MAX)) {
     }
     pevro::cli::RowAnswerer blocks(lookup(), {.format = format, .max_row_bytes = limit});
     std::string blocks_out, blocks_diagnostics;
-    std::size_t line = 0;
-    while (!lines.empty()) blocks.answer_lines(lines, line, blocks_out, blocks_diagnostics, blocks_out.size() + 64);
-    FUZZ_CHECK(line == number);
+    pevro::cli::TextLines whole_lines(lines);
+    while (blocks.answer_next(whole_lines, blocks_out, blocks_diagnostics, blocks_out.size() + 64)) {
+    }
+    FUZZ_CHECK(blocks.counts().rows == queries.size());
     FUZZ_CHECK(blocks_out == expected_out);
     FUZZ_CHECK(blocks_diagnostics == expected_diagnostics);
   }

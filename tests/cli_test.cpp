@@ -376,9 +376,10 @@ std::string window_csv_answer(const std::string& text, DataFileSystem& files) {
 std::string csv_answer(cli::RowAnswerer& answerer, const std::string& csv, std::size_t column) {
   testing::MemorySource source(csv, 3);
   CsvReader reader(source);
-  CsvRecord record;
+  cli::TableRows records(reader, false);
   std::string out, diagnostics;
-  while (reader.next(record)) answerer.answer_record(record, column, out, diagnostics);
+  while (answerer.answer_next(records, out, diagnostics, SIZE_MAX, column)) {
+  }
   return out;
 }
 
@@ -400,24 +401,25 @@ void expect_block_answers_as_line_answers(const IndexedLookup& batch, cli::Forma
     const std::string first = i % 5 == 0 ? "名" : i % 7 == 0 ? "a\rb" : "r" + std::to_string(i);
     const std::string row = csv ? first + "," + inputs[i] + ",x" : inputs[i];
     block += row + (i % 3 == 1 ? "\r\n" : "\n");
-    if (!csv) one_by_one.answer_line(inputs[i], i + 1, expected_out, expected_diagnostics);
   }
   if (csv) {
     testing::MemorySource source(block, 7);
     CsvReader reader(source);
-    CsvRecord record;
-    while (reader.next(record)) one_by_one.answer_record(record, 1, expected_out, expected_diagnostics);
+    cli::TableRows records(reader, false);
+    while (one_by_one.answer_next(records, expected_out, expected_diagnostics, SIZE_MAX, 1)) {
+    }
+  } else {
+    cli::QueryRows queries(inputs, 1);
+    while (one_by_one.answer_next(queries, expected_out, expected_diagnostics, SIZE_MAX)) {
+    }
   }
   cli::RowAnswerer blocks(batch, settings);
   std::string out, diagnostics;
-  std::string_view lines = block;
-  std::size_t line_number = 0;
-  while (!lines.empty()) {
-    const std::size_t before = lines.size();
-    blocks.answer_lines(lines, line_number, out, diagnostics, out.size() + flush_at, 1);
-    ASSERT_LT(lines.size(), before);
+  cli::TextLines lines(block);
+  for (std::size_t rows = 0; blocks.answer_next(lines, out, diagnostics, out.size() + flush_at, 1); rows = blocks.counts().rows) {
+    ASSERT_GT(blocks.counts().rows, rows);  // each call takes a row at least
   }
-  EXPECT_EQ(line_number, inputs.size());
+  EXPECT_EQ(blocks.counts().rows, inputs.size());
   EXPECT_EQ(out, expected_out) << file;
   EXPECT_EQ(diagnostics, expected_diagnostics) << file;
   EXPECT_EQ(blocks.any_refused(), one_by_one.any_refused());
