@@ -31,16 +31,6 @@
 namespace pevro::cli {
 namespace {
 
-// Straight to standard error, for the lines said before or after the rows.
-void say(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere left to complain to
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // How far below a header without the column asked for a row holding it is
 // looked for.
 constexpr std::size_t kRowsLookedAtForTheHeader = 10;
@@ -323,8 +313,15 @@ bool Run::answer_table(RowAnswerer& answerer, const TablePlan& table) {
     column_ = *column;
     if (!row_done(answerer)) return false;
   }
-  if (plan_.threads > 1) {
-    ParallelRows rows(*lookup_, plan_.rows, plan_.threads, &cap_);
+  // A table whose rows are quoted (an export that quotes every field) has
+  // each record parsed on the input's turn before it can be cut into a
+  // block, and parsed again when it is answered: more threads only wait
+  // for that turn. Unless --threads says otherwise, one thread reads it.
+  std::size_t first_line = 0;
+  const bool quoted = reader.plain_lines(first_line).empty() && reader.line_end_buffered();
+  const unsigned threads = quoted && !plan_.threads_given ? 1 : plan_.threads;
+  if (threads > 1) {
+    ParallelRows rows(*lookup_, plan_.rows, threads, &cap_);
     parallel_ = &rows;
     const bool writing = rows.run_table(reader, column_, plan_.block_size, answerer, *out_, diagnostics_);
     parallel_ = nullptr;

@@ -137,6 +137,7 @@ bool TableBlocks::next(RowBlock& block) {
     }
     if (block.rows.empty()) block.first_line = record_.line;
     block.rows.append(reader_.last_record_bytes());
+    block.plain = false;
     ++rows;
     if (block.rows.size() >= size_.bytes || rows >= size_.rows()) return true;
   }
@@ -144,6 +145,12 @@ bool TableBlocks::next(RowBlock& block) {
 
 void TableBlocks::answer(RowAnswerer& answerer, const RowBlock& block, std::string& out,
                          std::string& diagnostics) const {
+  if (block.plain && block.tail == RowBlock::Tail::kNone) {
+    TextLines lines(block.rows, block.first_line);
+    while (answerer.answer_next(lines, out, diagnostics, kNoFlush, column_)) {
+    }
+    return;
+  }
   StringSource source(block.rows, std::max<std::size_t>(block.rows.size(), 1));
   CsvReader reader(source, block.rows.size(), dialect_, max_row_bytes_);
   reader.start_inside_table(block.first_line);

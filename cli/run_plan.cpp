@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "block_output.h"
 #include "exit_status.h"
 #include "number_normalizer.h"
 #include "number_query.h"
@@ -12,16 +13,6 @@
 
 namespace pevro::cli {
 namespace {
-
-// Straight to standard error: nothing else is written yet.
-void say(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere left to complain to
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 // A NUMBER that no reading takes for a number but that names an existing
 // file: the user meant to read the file.
@@ -135,6 +126,7 @@ std::unique_ptr<RunPlan> plan_run(const Options& options, int& status) {
   };
   // Rows from the input only: NUMBER arguments are a handful.
   plan->threads = input ? options.threads.value_or(usable_cores()) : 1;
+  plan->threads_given = options.threads.has_value();
   if (options.block_bytes) plan->block_size.bytes = *options.block_bytes;
   return plan;
 }

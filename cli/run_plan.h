@@ -56,6 +56,7 @@ struct RunPlan {
   std::optional<TablePlan> table;  // nothing: lines or arguments
   RowSettings rows;
   unsigned threads = 1;
+  bool threads_given = false;  // --threads; else the cores, where threads gain
   BlockSize block_size;
 
   // What is said: the rows' lines (unless quiet), and the summary.
