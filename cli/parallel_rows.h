@@ -87,18 +87,12 @@ class ParallelRows {
   void input_paused();
 
  private:
-  // Where a block's row ended in the block's own output and messages, and
-  // whether it was refused for its length: where row by row would have
+  // Where a block's rows ended in the block's own output and messages, and
+  // whether each was refused for its length: where row by row would have
   // written out, the block's rows are written out too.
-  struct RowEnd {
-    std::uint32_t out;
-    std::uint32_t diagnostics;
-    bool too_long;
-  };
+  using RowEnd = RowAnswerer::RowWatcher::RowEnd;
   struct RowEnds final : RowAnswerer::RowWatcher {
-    void row_answered(std::size_t out, std::size_t diagnostics, bool too_long) override {
-      ends.push_back({static_cast<std::uint32_t>(out), static_cast<std::uint32_t>(diagnostics), too_long});
-    }
+    void rows_answered(std::span<const RowEnd> more) override { ends.insert(ends.end(), more.begin(), more.end()); }
     std::vector<RowEnd> ends;
   };
   // A thread's block, from its turn at the input to its turn at the output.

@@ -237,6 +237,12 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
     std::size_t end;        // offset in `lines` just past the row's LF
   };
   Row rows[kGroup];
+  RowWatcher::RowEnd ends[kGroup];
+  std::size_t ended = 0;
+  const auto tell_ends = [&] {
+    if (ended > 0) watcher_->rows_answered({ends, ended});
+    ended = 0;
+  };
   while (!lines.empty()) {
     std::size_t count = 0;
     for (std::size_t pos = 0; count < kGroup && pos < lines.size(); ++count) {
@@ -271,14 +277,16 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
         answer_long_way(row.text, line_number, column, out, diagnostics);
         too_long = counts_.too_long_rows != too_long_before;
       }
-      row_answered(out, diagnostics, too_long);
+      if (watcher_) ends[ended++] = row_end(out, diagnostics, too_long);
       // A row refused for its length is said at once, as one read alone is.
       if (too_long || out.size() >= flush_at || diagnostics.size() >= flush_at) {
         lines.remove_prefix(row.end);
+        tell_ends();
         return;
       }
     }
     lines.remove_prefix(rows[count - 1].end);
+    tell_ends();
   }
 }
 

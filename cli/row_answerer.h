@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,14 +71,20 @@ class RowAnswerer {
   // Adds another answerer's counts, and its refusals, to this one's.
   void take_in(const RowAnswerer& other);
 
-  // Told after every row, for a caller that answers blocks apart and must
-  // write them out where row by row would have (parallel_rows.h): the sizes
-  // `out` and `diagnostics` have, and whether the row was refused for its
-  // length. Nothing is told while `watcher` is null.
+  // Told where rows ended, for a caller that answers blocks apart and must
+  // write them out where row by row would have (parallel_rows.h): after
+  // each row, the sizes `out` and `diagnostics` had and whether the row was
+  // refused for its length; told a group of rows at a time, in order.
+  // Nothing is told while `watcher` is null.
   class RowWatcher {
    public:
+    struct RowEnd {
+      std::uint32_t out;
+      std::uint32_t diagnostics;
+      bool too_long;
+    };
     virtual ~RowWatcher() = default;
-    virtual void row_answered(std::size_t out, std::size_t diagnostics, bool too_long) = 0;
+    virtual void rows_answered(std::span<const RowEnd> ends) = 0;
   };
   void watch_rows(RowWatcher* watcher) { watcher_ = watcher; }
 
@@ -131,8 +138,13 @@ class RowAnswerer {
   // counts them.
   void answer_lines(std::string_view& lines, std::size_t& line_number, std::string& out, std::string& diagnostics,
                     std::size_t flush_at, std::size_t column);
+  static RowWatcher::RowEnd row_end(const std::string& out, const std::string& diagnostics, bool too_long) {
+    return {static_cast<std::uint32_t>(out.size()), static_cast<std::uint32_t>(diagnostics.size()), too_long};
+  }
   void row_answered(const std::string& out, const std::string& diagnostics, bool too_long) {
-    if (watcher_) watcher_->row_answered(out.size(), diagnostics.size(), too_long);
+    if (!watcher_) return;
+    const RowWatcher::RowEnd end = row_end(out, diagnostics, too_long);
+    watcher_->rows_answered({&end, 1});
   }
   // The lookup key of a row that prints as its own bytes followed by the
   // answer's columns: a query of ASCII digits that the input check accepts,

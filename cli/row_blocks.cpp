@@ -136,8 +136,12 @@ bool TableBlocks::next(RowBlock& block) {
       return true;
     }
     if (block.rows.empty()) block.first_line = record_.line;
-    block.rows.append(reader_.last_record_bytes());
-    block.plain = false;
+    const std::string_view bytes = reader_.last_record_bytes();
+    block.rows.append(bytes);
+    // A record without quotes or CR (but before its LF) is such a line too,
+    // as the one that runs past the reader's buffer mostly is.
+    const std::string_view text = bytes.substr(0, bytes.size() - (bytes.ends_with("\r\n") ? 2 : bytes.ends_with('\n') ? 1 : 0));
+    if (!bytes.ends_with('\n') || byte_words::find_any(text, 0, '"', '\r') != std::string_view::npos) block.plain = false;
     ++rows;
     if (block.rows.size() >= size_.bytes || rows >= size_.rows()) return true;
   }
