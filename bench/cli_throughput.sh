@@ -47,7 +47,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 export HOME=$work  # GNU parallel keeps its notes there
-cores=$(nproc)
+pin=()
+[[ -n ${CPUS:-} ]] && pin=(taskset -c "$CPUS")
+cores=$("${pin[@]}" nproc)
 
 # Random mobile numbers: 1, a digit from 3 to 9, nine digits.
 awk 'BEGIN { srand(7); for (i = 0; i < 10000000; i++) printf "1%d%09d\n", 3 + int(rand() * 7), int(rand() * 1e9) }' \
@@ -66,8 +68,6 @@ for t in table table10m quoted; do
   head -n $((rows / 2 + 1)) $t.csv > ${t}_first.csv
   { head -n 1 $t.csv; tail -n +$((rows / 2 + 2)) $t.csv; } > ${t}_second.csv
 done
-pin=()
-[[ -n ${CPUS:-} ]] && pin=(taskset -c "$CPUS")
 "$lookup" --data "$data" --threads 1 < numbers.txt > output_sized
 "$lookup" --data "$data" --threads 1 --csv --header --column 2 < table.csv > table_output_sized
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $cores cores"
@@ -104,13 +104,17 @@ for ((round = 0; round < null_rounds; round++)); do
       args+=(--csv --header --column 2)
       first=${input}_first.csv second=${input}_second.csv whole=$input.csv
     fi
-    for threads in 1 2 halves; do
+    # A quoted table has a default of its own (one thread): timed too.
+    thread_counts=(1 2 halves)
+    [[ $input == quoted ]] && thread_counts+=(default)
+    for threads in "${thread_counts[@]}"; do
       start=$(date +%s%N)
       case $threads in
         halves)
           "${half_pin[@]}" "$lookup" "${args[@]}" --threads 1 < "$first" > /dev/null &
           "${second_pin[@]}" "$lookup" "${args[@]}" --threads 1 < "$second" > /dev/null
           wait ;;
+        default) "${pin[@]}" "$lookup" "${args[@]}" < "$whole" > /dev/null ;;
         *) "${pin[@]}" "$lookup" "${args[@]}" --threads "$threads" < "$whole" > /dev/null ;;
       esac
       echo "$input $threads $(( ($(date +%s%N) - start) / 1000 ))" >> null_rounds.txt
@@ -147,13 +151,20 @@ print(f"\nOutput to /dev/null, medians of {len(rounds[('lines', '1')])} rounds; 
 for name, label, goal in [("lines", "10,000,000 numbers, lines", "at least 1.6x"),
                           ("table", "1,000,000-row CSV, header", "at least 1x, 80% of the halves"),
                           ("table10m", "10,000,000-row CSV, header", "at least 1x, 80% of the halves"),
-                          ("quoted", "1,000,000-row CSV, every field quoted", "at least 1x, 80% of the halves")]:
+                          ("quoted", "1,000,000-row CSV, every field quoted", "none: one thread by default")]:
     one, two, halves = median(name, "1"), median(name, "2"), median(name, "halves")
     speedup, ceiling = one / two, one / halves
     share = speedup / ceiling
     met = speedup >= 1.6 if name == "lines" else speedup >= 1 and share >= 0.8
+    if name == "quoted":
+        print(f"  {label:38} --threads 1 {one:5.0f} ms, --threads 2 {two:5.0f} ms: {speedup:.2f}x; halves {halves:5.0f} ms, "
+              f"{ceiling:.2f}x (threads gain nothing here)")
+        continue
     print(f"  {label:38} --threads 1 {one:5.0f} ms, --threads 2 {two:5.0f} ms: {speedup:.2f}x; halves {halves:5.0f} ms, "
           f"{ceiling:.2f}x; {100 * share:3.0f}% of it (goal {goal}: {'met' if met else 'NOT MET'})")
+default = median("quoted", "default")
+print(f"  the quoted table with the default threads (one there): {default:.0f} ms, {median('quoted', '1') / default:.2f}x "
+      f"of one thread (goal at least 0.95x: {'met' if median('quoted', '1') / default >= 0.95 else 'NOT MET'})")
 print("\n1,000,000-row CSV with a header (--csv --header --column 2) to a file:")
 for label, name in [("I/O floor", "csv_floor"), ("--threads 1", "csv_one_thread"),
                     (f"{cores} threads", "csv_all_cores")]:

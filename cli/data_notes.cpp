@@ -45,6 +45,20 @@ bool looks_like_phone_dat(const std::string& path) {
   return head[7] == '\0';
 }
 
+// A table saved as text (an edited export of the data): its first line
+// holds commas or tabs, which no data file's first record does.
+bool looks_like_a_table(const std::string& path) {
+  char head[512];
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (n <= 0) return false;
+  const std::string_view first(head, static_cast<std::size_t>(n));
+  const std::string_view line = first.substr(0, first.find('\n'));
+  return line.find(',') != std::string_view::npos || line.find('\t') != std::string_view::npos;
+}
+
 std::string without_full_stop(std::string text) {
   if (text.ends_with('.')) text.pop_back();
   return text;
@@ -66,12 +80,26 @@ void note_data_file(const SearchingDataFileSystem& files, const IndexedLookup& l
   }
   const FirstMatchIndex& index = lookup.index();
   if (const IoFailure* failure = index.tail_failure()) {
-    diagnostics += "pevro-lookup: the data file " + path + " cannot be read after record " +
-                   std::to_string(index.record_count()) + " (" + without_full_stop(failure_text(*failure)) +
-                   "); numbers that no earlier record covers answer io_error\n";
-    if (index.record_count() == 0 && looks_like_phone_dat(path)) {
+    // Where it stops, as an editor shows the file: its line where the
+    // failure has one, else how many records were read.
+    const std::uint64_t line = lookup.database() ? lookup.database()->info().problem_line : 0;
+    const std::size_t records = index.record_count();
+    const std::string where = line > 0 ? "at line " + std::to_string(line)
+                                       : "after " + std::to_string(records) + (records == 1 ? " record" : " records");
+    const std::string why = " (" + without_full_stop(failure_text(*failure)) + ")";
+    if (records == 0) {
+      diagnostics += "pevro-lookup: the data file " + path + " holds no record it can read: it fails " + where + why +
+                     ", so every number answers io_error\n";
+    } else {
+      diagnostics += "pevro-lookup: the data file " + path + " cannot be read " + where + why +
+                     "; numbers that no earlier record covers answer io_error\n";
+    }
+    if (records == 0 && looks_like_phone_dat(path)) {
       diagnostics += "pevro-lookup: " + path + " looks like a phone.dat file; pevro-data import --format phonedat -o "
                      "pevro.dat " + path + " converts it\n";
+    } else if (records == 0 && looks_like_a_table(path)) {
+      diagnostics += "pevro-lookup: " + path + " looks like a table; pevro-data import -o pevro.dat " + path +
+                     " makes a data file of it\n";
     }
   }
   if (region_texts_are_utf8(index)) {

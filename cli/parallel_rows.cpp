@@ -65,7 +65,7 @@ unsigned usable_cores() {
 ParallelRows::ParallelRows(const IndexedLookup& lookup, const RowSettings& settings, unsigned threads, MessageCap* cap)
     : lookup_(lookup), settings_(settings), cap_(cap ? *cap : all_lines_), slots_(std::max(threads, 1u)) {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    answerers_.push_back(std::make_unique<RowAnswerer>(lookup_, settings_));
+    answerers_.push_back(std::make_unique<ThreadAnswerer>(lookup_, settings_));
   }
 }
 
@@ -179,7 +179,7 @@ bool ParallelRows::run(RowBlocks& blocks, RowAnswerer& main, BlockOutput& out, B
       const std::lock_guard input(input_mutex_);
       for (std::size_t i = 1; i < slots_.size(); ++i) {
         try {
-          threads.emplace_back([&, i] { work(*answerers_[i], slots_[i], main, out, diagnostics); });
+          threads.emplace_back([&, i] { work(answerers_[i]->answerer, slots_[i], main, out, diagnostics); });
         } catch (const std::system_error& e) {
           diagnostics.buffer() += "pevro-lookup: --threads " + std::to_string(slots_.size()) + ": thread " +
                                   std::to_string(i + 1) + " could not be started: " +
@@ -189,11 +189,11 @@ bool ParallelRows::run(RowBlocks& blocks, RowAnswerer& main, BlockOutput& out, B
         }
       }
     }
-    work(*answerers_[0], slots_[0], main, out, diagnostics);
+    work(answerers_[0]->answerer, slots_[0], main, out, diagnostics);
   }
   if (answer_failure_) std::rethrow_exception(answer_failure_);
   if (writer_stopped_) return false;
-  for (const std::unique_ptr<RowAnswerer>& answerer : answerers_) main.take_in(*answerer);
+  for (const std::unique_ptr<ThreadAnswerer>& thread : answerers_) main.take_in(thread->answerer);
   if (read_failure_) std::rethrow_exception(read_failure_);
   return true;
 }

@@ -96,7 +96,7 @@ class ParallelRows {
     std::vector<RowEnd> ends;
   };
   // A thread's block, from its turn at the input to its turn at the output.
-  struct Slot {
+  struct alignas(128) Slot {
     RowBlock block;
     RowAnswerer::Resume resume;
     std::string out;
@@ -129,7 +129,14 @@ class ParallelRows {
   MessageCap& cap_;
   RowBlocks* blocks_ = nullptr;
   std::vector<Slot> slots_;
-  std::vector<std::unique_ptr<RowAnswerer>> answerers_;
+  // Each thread's answerer and block on cache lines of their own: a thread
+  // writes its counts and its output's size row by row, and a line shared
+  // with another thread's would go back and forth between their cores.
+  struct alignas(128) ThreadAnswerer {
+    ThreadAnswerer(const IndexedLookup& lookup, const RowSettings& settings) : answerer(lookup, settings) {}
+    RowAnswerer answerer;
+  };
+  std::vector<std::unique_ptr<ThreadAnswerer>> answerers_;
 
   // The turn at the input.
   std::mutex input_mutex_;

@@ -646,8 +646,8 @@ TEST(CliTableTest, DataFileTroublesAreSaidOnce) {
     const testing::ChildRun run = lookup(dir, {"--data", name}, many);
     EXPECT_EQ(run.status, 4) << name;
     EXPECT_EQ(run.err, std::string("pevro-lookup: the data file ") + name +
-                           " cannot be read after record 0 (Invalid numeric input); numbers that no earlier record "
-                           "covers answer io_error\npevro-lookup: " + name +
+                           " holds no record it can read: it fails at line 1 (Invalid numeric input), so every "
+                           "number answers io_error\npevro-lookup: " + name +
                            " looks like a phone.dat file; pevro-data import --format phonedat -o pevro.dat " + name +
                            " converts it\n")
         << name;

@@ -99,11 +99,21 @@ TEST(CliTest, JsonGivesEveryOutcome) {
   // The rows' messages cannot name the file; one line before them does,
   // once for the run.
   EXPECT_EQ(malformed.err,
-            "pevro-lookup: the data file bad.dat cannot be read after record 0 (Invalid numeric input); numbers "
-            "that no earlier record covers answer io_error\n");
+            "pevro-lookup: the data file bad.dat holds no record it can read: it fails at line 1 (Invalid numeric "
+            "input), so every number answers io_error\n");
 
-  // Read in part: the rows it cannot answer are refused rows.
+  // Read in part: the rows it cannot answer are refused rows, and the line
+  // it stops at is named as an editor shows it.
   dir.write("half.dat", kFixture + "13O0000 1300999 x\r\n");
+  EXPECT_EQ(run_cli(dir, "--data half.dat 13912345678").err,
+            "pevro-lookup: the data file half.dat cannot be read at line 3 (Invalid numeric input); numbers that no "
+            "earlier record covers answer io_error\n");
+  // An edited export of the data, saved as a table, says how to make it one.
+  dir.write("edited.csv", "prefix,province,city\n1391234,江苏,南京\n");
+  EXPECT_EQ(run_cli(dir, "--data edited.csv 13912345678").err,
+            "pevro-lookup: the data file edited.csv holds no record it can read: it fails at line 1 (Invalid numeric "
+            "input), so every number answers io_error\npevro-lookup: edited.csv looks like a table; pevro-data import "
+            "-o pevro.dat edited.csv makes a data file of it\n");
   EXPECT_EQ(run_cli(dir, "--data half.dat 13912345678 18612345678").status, 1);
 }
 

@@ -247,8 +247,8 @@ TEST(FaultTest, HundredMegabyteRegionText) {
   const std::string too_long = R"("outcome":"io_error","code":1000,"message":"Record longer than 1 MiB."})";
   EXPECT_EQ(run.out, "{\"input\":\"13000001234\"," + too_long + "\n{\"input\":\"18612345678\"," + too_long +
                          "\n{\"input\":\"13912345678\"," + too_long + "\n");
-  EXPECT_EQ(run.err, "pevro-lookup: the data file ./pevro.dat cannot be read after record 0 (Record longer than 1 MiB); "
-                     "numbers that no earlier record covers answer io_error\n");
+  EXPECT_EQ(run.err, "pevro-lookup: the data file ./pevro.dat holds no record it can read: it fails at line 1 (Record "
+                     "longer than 1 MiB), so every number answers io_error\n");
 }
 
 // ---------------------------------------------------------------------------
