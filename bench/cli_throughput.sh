@@ -173,7 +173,7 @@ PY
 
 echo
 /usr/bin/time -f "peak memory, --threads 1: %M KiB" "$lookup" --data "$data" --threads 1 < numbers.txt > out.tsv
-/usr/bin/time -f "peak memory, $cores threads: %M KiB" "$lookup" --data "$data" < numbers.txt > out.tsv
+/usr/bin/time -f "peak memory, $cores threads: %M KiB" "${pin[@]}" "$lookup" --data "$data" < numbers.txt > out.tsv
 /usr/bin/time -f "peak memory, 8 threads: %M KiB" "$lookup" --data "$data" --threads 8 < numbers.txt > out.tsv
 cmp -s out.tsv output_sized && echo "the threaded output is the one-thread output, byte for byte" ||
   { echo "bench/cli_throughput.sh: the threaded output differs from one thread's" >&2; exit 1; }
