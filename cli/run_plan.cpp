@@ -1,9 +1,6 @@
 #include "run_plan.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "block_output.h"
 #include "exit_status.h"
