@@ -161,13 +161,9 @@ void BM_BatchAnswerTsv(benchmark::State& state) {
   for (auto _ : state) {
     cli::RowAnswerer answerer(setup.lookup, cli::RowSettings{});
     out_bytes = 0;
-    std::size_t line = 0;
     // As pevro-lookup takes standard input's lines, a block at a time.
-    std::string_view lines = input;
-    while (!lines.empty()) {
-      answerer.answer_lines(lines, line, out, diagnostics, kOutputBlock);
-      drop_full_block(out, out_bytes);
-    }
+    cli::TextLines lines(input);
+    while (answerer.answer_next(lines, out, diagnostics, kOutputBlock)) drop_full_block(out, out_bytes);
     out_bytes += out.size();
     out.clear();
     if (!diagnostics.empty()) state.SkipWithError("a row was refused");
@@ -185,9 +181,9 @@ void BM_MemcpyBaseline(benchmark::State& state) {
   {
     cli::RowAnswerer answerer(setup.lookup, cli::RowSettings{});
     std::string diagnostics;
-    std::string_view lines = input;
-    std::size_t line = 0;
-    while (!lines.empty()) answerer.answer_lines(lines, line, output, diagnostics, SIZE_MAX);
+    cli::TextLines lines(input);
+    while (answerer.answer_next(lines, output, diagnostics, SIZE_MAX)) {
+    }
   }
   std::string block(kOutputBlock, '\0');
   const auto move_through_block = [&](const std::string& bytes) {
@@ -221,9 +217,10 @@ void BM_BatchAnswerCsv(benchmark::State& state) {
     answerer.set_minimum_width(2);
     StringSource source(input);
     CsvReader reader(source);
+    cli::TableRows rows(reader);
     out_bytes = 0;
     // Quote-free lines a block at a time, anything else record by record.
-    while (answerer.answer_csv_rows(reader, 1, out, diagnostics, kOutputBlock)) {
+    while (answerer.answer_next(rows, out, diagnostics, kOutputBlock, 1)) {
       drop_full_block(out, out_bytes);
     }
     out_bytes += out.size();
@@ -253,8 +250,9 @@ void BM_BatchAnswerXlsx(benchmark::State& state) {
     cli::XlsxSink workbook(path, folder.string(), ',', "out.xlsx", diagnostics);
     StringSource source(input);
     CsvReader reader(source);
+    cli::TableRows rows(reader);
     out_bytes = 0;
-    while (answerer.answer_csv_rows(reader, 1, out, diagnostics, kOutputBlock)) {
+    while (answerer.answer_next(rows, out, diagnostics, kOutputBlock, 1)) {
       if (out.size() < kOutputBlock) continue;
       workbook.write_block(out);
       out.clear();

@@ -15,8 +15,8 @@ std::string rendered_answer(const OutputFormat& format, const PlaceFields& place
 
 }  // namespace
 
-AnswerPrinter::AnswerPrinter(Format format, std::span<const Answer> places, char delimiter)
-    : format_(make_output_format(format, delimiter)),
+AnswerPrinter::AnswerPrinter(Format format, std::span<const Answer> places, char delimiter, bool undecoded_as_bytes)
+    : format_(make_output_format(format, delimiter, undecoded_as_bytes)),
       plain_echo_before_(format_->plain_echo_before()),
       plain_echo_after_(format_->plain_echo_after()) {
   PlaceFields unknown;

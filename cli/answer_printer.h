@@ -21,8 +21,9 @@ namespace pevro::cli {
 class AnswerPrinter {
  public:
   // `places` are the found answers by region number (IndexedLookup::places);
-  // `delimiter` separates a table's fields.
-  AnswerPrinter(Format format, std::span<const Answer> places, char delimiter = ',');
+  // `delimiter` separates a table's fields; see make_output_format for
+  // `undecoded_as_bytes`.
+  AnswerPrinter(Format format, std::span<const Answer> places, char delimiter = ',', bool undecoded_as_bytes = false);
 
   // Appends the row (with its end) to `out`. For a rejected row also
   // appends one line for standard error to `diagnostics`; a row without

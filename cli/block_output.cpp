@@ -22,6 +22,15 @@ void FdSink::write_block(std::string_view block) {
   }
 }
 
+void say(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nowhere left to complain to
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 bool BlockOutput::flush() { return flush_with({}); }
 
 bool BlockOutput::flush_with(std::string_view rows) {

@@ -54,6 +54,10 @@ class BlockOutput {
   std::string failure_;
 };
 
+// Straight to standard error, outside the blocks: the lines said before
+// or after the rows, and the failures that end a run.
+void say(std::string_view text);
+
 // What row by row writes out after each row: the rows' output and the
 // messages each once it is large, and both at once after a row refused for
 // its length, since input that never ends a line may never end at all.

@@ -68,10 +68,16 @@ void note_data_file(const SearchingDataFileSystem& files, const IndexedLookup& l
   if (const IoFailure* failure = index.tail_failure()) {
     // The line, as an editor counts it: records are no count of the user's.
     const std::uint64_t line = lookup.database()->info().problem_line;
-    diagnostics += "pevro-lookup: the data file " + path + " cannot be read" +
-                   (line != 0 ? " from line " + std::to_string(line) : std::string()) + " (" +
-                   without_full_stop(failure_text(*failure)) +
-                   "); numbers that no earlier record covers answer io_error\n";
+    const std::string why = " (" + without_full_stop(failure_text(*failure)) + ")";
+    if (index.record_count() == 0) {
+      diagnostics += "pevro-lookup: the data file " + path + " holds no record it can read: it fails" +
+                     (line != 0 ? " at line " + std::to_string(line) : std::string()) + why +
+                     ", so every number answers io_error\n";
+    } else {
+      diagnostics += "pevro-lookup: the data file " + path + " cannot be read" +
+                     (line != 0 ? " from line " + std::to_string(line) : std::string()) + why +
+                     "; numbers that no earlier record covers answer io_error\n";
+    }
     if (index.record_count() == 0) {
       if (const std::optional<std::string> instead = what_it_is_instead(path))
         diagnostics += "pevro-lookup: " + *instead + "\n";

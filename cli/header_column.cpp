@@ -1,5 +1,7 @@
 #include "header_column.h"
 
+#include <algorithm>
+
 #include "output_format.h"
 
 namespace pevro::cli {
@@ -43,6 +45,10 @@ std::string quoted(std::string_view name) {
 }
 
 }  // namespace
+
+bool holds_name(const std::vector<std::string_view>& fields, std::string_view name) {
+  return std::any_of(fields.begin(), fields.end(), [&](std::string_view field) { return same_name(field, name); });
+}
 
 std::optional<std::size_t> find_named_column(const std::vector<std::string_view>& header, std::string_view name,
                                              char delimiter, std::string& error) {

@@ -17,4 +17,8 @@ namespace pevro::cli {
 std::optional<std::size_t> find_named_column(const std::vector<std::string_view>& header, std::string_view name,
                                              char delimiter, std::string& error);
 
+// Whether one of `fields` is `name`, matched as above: for the hint that a
+// header stands lower down.
+bool holds_name(const std::vector<std::string_view>& fields, std::string_view name);
+
 }  // namespace pevro::cli

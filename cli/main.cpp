@@ -24,10 +24,7 @@ int print_text(const std::string& text) {
   out.buffer() = text;
   out.flush();
   if (out.failure().empty()) return kExitAllAnswered;
-  const std::string message = "pevro-lookup: " + out.failure() + "\n";
-  if (::write(STDERR_FILENO, message.data(), message.size()) < 0) {
-    // nowhere left to complain to
-  }
+  say("pevro-lookup: " + out.failure() + "\n");
   return kExitOutputFailed;
 }
 
@@ -35,10 +32,7 @@ int run(int argc, char** argv) {
   std::string error;
   const auto options = parse_options(argc, argv, error);
   if (!options) {
-    const std::string message = "pevro-lookup: " + error + "\n(pevro-lookup --help tells more)\n";
-    if (::write(STDERR_FILENO, message.data(), message.size()) < 0) {
-      // nowhere left to complain to
-    }
+    say("pevro-lookup: " + error + "\n(pevro-lookup --help tells more)\n");
     return kExitUsage;
   }
   if (options->help) return print_text(kUsage);
@@ -46,10 +40,7 @@ int run(int argc, char** argv) {
   try {
     return run_batch(*options);
   } catch (const std::exception& e) {
-    const std::string message = std::string("pevro-lookup: ") + e.what() + "\n";
-    if (::write(STDERR_FILENO, message.data(), message.size()) < 0) {
-      // nowhere left to complain to
-    }
+    say(std::string("pevro-lookup: ") + e.what() + "\n");
     return kExitSomeRefused;
   }
 }

@@ -11,7 +11,7 @@ namespace {
 // ones as -o VALUE).
 bool takes_value(std::string_view name) {
   for (const std::string_view option : {"--data", "--column", "--encoding", "--delimiter", "--output", "-o", "--input",
-                                        "-i", "--summary-json", "--threads", "--block-bytes"}) {
+                                        "-i", "--summary-json", "--threads", "--block-bytes", "--skip-rows"}) {
     if (name == option) return true;
   }
   return false;
@@ -46,7 +46,7 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
   Options options;
   bool only_numbers = false;
   bool column_given = false;
-  bool table_option = false;  // --header or --column
+  bool table_option = false;  // --header, --column, --skip-rows or --no-header-output
   bool tsv = false;
   bool csv = false;  // --csv itself, not implied by another option
   const auto fail = [&](std::string message) {
@@ -106,6 +106,8 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
       options.exact = true;
     } else if (arg == "--bom") {
       options.bom = true;
+    } else if (arg == "--quiet") {
+      options.quiet = true;
     } else if (arg == "--summary") {
       options.summary = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -133,6 +135,13 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
       } else {
         options.column_name = std::string(*value);
       }
+    } else if (name == "--skip-rows") {
+      if (!take_value()) return fail("--skip-rows needs a number of rows");
+      if (value->empty() || value->size() > 9 || !byte_words::all_digits(*value)) {
+        return fail("--skip-rows " + std::string(*value) + ": give a number of rows (0 or more)");
+      }
+      options.skip_rows = std::stoul(std::string(*value));
+      table_option = true;
     } else if (name == "--threads") {
       if (!take_value()) return fail("--threads needs a number");
       const std::optional<std::size_t> n = parse_count(*value, kMostThreads);
@@ -167,11 +176,11 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
   options.csv = options.csv || options.delimiter || options.xlsx;
   if (options.json && options.csv) return fail("--json and --csv, --tsv or --xlsx: choose one output");
   if (options.normalize && options.exact) return fail("--normalize and --exact: choose one way to read numbers");
-  if (table_option && !options.csv) return fail("--header and --column need --csv, --tsv or --xlsx");
+  if (table_option && !options.csv) return fail("--header, --column and --skip-rows need --csv, --tsv or --xlsx");
   if (options.bom && (!options.csv || options.xlsx)) return fail("--bom needs CSV output (--csv, --tsv)");
   if (options.xlsx && !options.output_file) return fail("--xlsx needs -o FILE (- for standard output)");
   if (!options.numbers.empty() && (table_option || options.input_file)) {
-    return fail("--header, --column and -i apply to the input, not to NUMBER arguments");
+    return fail("--header, --column, --skip-rows and -i apply to the input, not to NUMBER arguments");
   }
   if (column_given && options.column_name && !options.header) return fail("--column NAME needs --header");
   if (!options.header_in_output && (!options.header || options.xlsx)) {
@@ -180,12 +189,14 @@ std::optional<Options> parse_options(int argc, const char* const* argv, std::str
   return options;
 }
 
-bool reads_written_numbers(const Options& options) { return options.normalize || (options.csv && !options.exact); }
+bool reads_written_numbers(const Options& options) { return !options.exact; }
 
 std::optional<InputEncoding> effective_encoding(const Options& options) {
   if (options.encoding) return options.encoding;
-  if (options.csv || options.normalize) return InputEncoding::kAuto;
-  return std::nullopt;
+  // The window's rule takes a line's bytes as they were typed; a table's
+  // fields are decoded whatever the rule, since they are echoed.
+  if (options.exact && !options.csv) return std::nullopt;
+  return InputEncoding::kAuto;
 }
 
 }  // namespace pevro::cli

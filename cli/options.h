@@ -16,10 +16,11 @@ struct Options {
   bool xlsx = false;
   bool header = false;
   bool header_in_output = true;  // --no-header-output leaves it out
-  bool normalize = false;
-  bool exact = false;
+  bool normalize = false;  // --normalize: the default, kept for old scripts
+  bool exact = false;      // --exact: the window's rule
   bool bom = false;
   bool summary = false;
+  bool quiet = false;  // --quiet: no line about a row
   bool help = false;
   bool version = false;
   // The table's delimiter when one was named (--csv, --tsv, --delimiter);
@@ -33,6 +34,9 @@ struct Options {
   // --column: a position counting from 1, or a header's name.
   std::size_t column_number = 1;
   std::optional<std::string> column_name;
+  // --skip-rows: a table's records passed over before its header (or its
+  // first row): titles, dates, empty lines.
+  std::size_t skip_rows = 0;
   std::optional<InputEncoding> encoding;
   std::vector<std::string> numbers;  // empty: read the input
   // --threads: how many threads answer the input's rows; nothing: one per
@@ -47,13 +51,12 @@ struct Options {
 // Returns nothing and fills `error` on a usage error.
 std::optional<Options> parse_options(int argc, const char* const* argv, std::string& error);
 
-// Whether numbers are read as people write them: under --normalize, and in
-// tables unless --exact asks for the window's rule.
+// Whether numbers are read as people write them: in every mode, unless
+// --exact asks for the window's rule.
 bool reads_written_numbers(const Options& options);
 
-// The encoding a run reads its input in: the one asked for, else automatic
-// for the modes that decode text, else nothing: the plain mode's bytes as
-// typed.
+// The encoding a run reads its input in: the one asked for, else automatic,
+// but nothing for lines under --exact: their bytes are queried as typed.
 std::optional<InputEncoding> effective_encoding(const Options& options);
 
 extern const char* const kUsage;

@@ -67,8 +67,11 @@ class OutputFormat {
   std::string_view plain_echo_after_;
 };
 
-// `delimiter` separates a table's fields (kCsv only).
-std::unique_ptr<OutputFormat> make_output_format(Format format, char delimiter = ',');
+// `delimiter` separates a table's fields (kCsv only). A table's field that
+// did not decode is written with U+FFFD for its bytes, as CSV has no escape
+// for them, unless `undecoded_as_bytes`: the rows of a workbook, which
+// shows such bytes as \xHH itself (xlsx_sink.h).
+std::unique_ptr<OutputFormat> make_output_format(Format format, char delimiter = ',', bool undecoded_as_bytes = false);
 
 // Column text for tab-separated output: backslash, tab, CR and LF escaped
 // as \\, \t, \r and \n, every other control byte (0x00-0x1F, 0x7F) as \xHH.

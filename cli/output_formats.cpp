@@ -1,4 +1,6 @@
 // The formats, one type each.
+#include <algorithm>
+
 #include "byte_words.h"
 #include "csv_writer.h"
 #include "json_writer.h"
@@ -96,8 +98,11 @@ class JsonFormat final : public OutputFormat {
 // further fields after the answer.
 class TableFormat final : public OutputFormat {
  public:
-  explicit TableFormat(char delimiter)
-      : OutputFormat("\n", "", ""), delimiter_(delimiter), style_{.delimiter = delimiter} {}
+  TableFormat(char delimiter, bool undecoded_as_bytes)
+      : OutputFormat("\n", "", ""),
+        delimiter_(delimiter),
+        style_{.delimiter = delimiter},
+        undecoded_as_bytes_(undecoded_as_bytes) {}
 
   void write_header(const std::vector<std::string_view>& input_header, std::string& out) const override {
     append_csv_fields(out, input_header, style_);
@@ -121,7 +126,7 @@ class TableFormat final : public OutputFormat {
     const std::size_t own = std::min(width, fields.size());
     for (std::size_t i = 0; i < own; ++i) {
       if (i > 0) out += delimiter_;
-      append_csv_field(out, fields[i], style_);
+      append_field(row, i, out);
     }
     if (width > own) out.append(width - own, delimiter_);
   }
@@ -146,13 +151,24 @@ class TableFormat final : public OutputFormat {
     const std::vector<std::string_view>& fields = *row.csv_fields;
     for (std::size_t i = row.csv_width; i < fields.size(); ++i) {
       out += delimiter_;
-      append_csv_field(out, fields[i], style_);
+      append_field(row, i, out);
     }
   }
 
  private:
+  void append_field(const PrintedRow& row, std::size_t i, std::string& out) const {
+    const std::string_view field = (*row.csv_fields)[i];
+    const std::vector<std::size_t>* undecoded = row.undecoded_fields;
+    if (undecoded && !undecoded_as_bytes_ && std::binary_search(undecoded->begin(), undecoded->end(), i)) {
+      append_csv_field(out, sanitize_utf8(field), style_);
+    } else {
+      append_csv_field(out, field, style_);
+    }
+  }
+
   char delimiter_;
   CsvStyle style_;
+  bool undecoded_as_bytes_;
 };
 
 }  // namespace
@@ -160,11 +176,11 @@ class TableFormat final : public OutputFormat {
 void OutputFormat::write_header(const std::vector<std::string_view>&, std::string&) const {}
 void OutputFormat::write_trailing(const PrintedRow&, std::string&) const {}
 
-std::unique_ptr<OutputFormat> make_output_format(Format format, char delimiter) {
+std::unique_ptr<OutputFormat> make_output_format(Format format, char delimiter, bool undecoded_as_bytes) {
   switch (format) {
     case Format::kTsv: return std::make_unique<TsvFormat>();
     case Format::kJson: return std::make_unique<JsonFormat>();
-    case Format::kCsv: return std::make_unique<TableFormat>(delimiter);
+    case Format::kCsv: return std::make_unique<TableFormat>(delimiter, undecoded_as_bytes);
   }
   return std::make_unique<TsvFormat>();
 }

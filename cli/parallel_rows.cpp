@@ -15,12 +15,13 @@ bool all_ascii(const RowBlock& block) {
   return byte_words::is_ascii(block.rows) && byte_words::is_ascii(block.tail_text);
 }
 
-// Moves a block's rows into the run's output up to each row after which
-// row by row would have written, and writes there. False when the output
-// stopped taking rows.
-bool write_rows(const std::string& rows_out, const std::string& rows_diagnostics,
-                const std::vector<RowAnswerer::RowEnd>& ends, BlockOutput& out, BlockOutput& diagnostics) {
-  using RowEnd = RowAnswerer::RowEnd;
+}  // namespace
+
+bool ParallelRows::write_rows(const Slot& slot, BlockOutput& out, BlockOutput& diagnostics) {
+  const std::string& rows_out = slot.out;
+  const std::string& rows_diagnostics = slot.diagnostics;
+  const std::vector<RowEnd>& ends = slot.row_ends.ends;
+  MessageCap& cap = cap_;
   constexpr std::size_t kAt = BlockOutput::kFlushAt;
   std::size_t row = 0;
   std::size_t out_at = 0;
@@ -41,18 +42,17 @@ bool write_rows(const std::string& rows_out, const std::string& rows_diagnostics
     const auto stop = std::min({out_full, diagnostics_full, next_too_long});
     if (stop == ends.end()) break;
     const std::string_view rows(rows_out.data() + out_at, stop->out - out_at);
-    diagnostics.buffer().append(rows_diagnostics, diagnostics_at, stop->diagnostics - diagnostics_at);
+    cap.pass(std::string_view(rows_diagnostics).substr(diagnostics_at, stop->diagnostics - diagnostics_at),
+             diagnostics.buffer());
     out_at = stop->out;
     diagnostics_at = stop->diagnostics;
     row = static_cast<std::size_t>(stop - ends.begin()) + 1;
     if (!write_after_rows(out, diagnostics, stop->too_long, rows)) return false;
   }
   out.buffer().append(rows_out, out_at);
-  diagnostics.buffer().append(rows_diagnostics, diagnostics_at);
+  cap.pass(std::string_view(rows_diagnostics).substr(diagnostics_at), diagnostics.buffer());
   return true;
 }
-
-}  // namespace
 
 unsigned usable_cores() {
   cpu_set_t cpus;
@@ -62,26 +62,26 @@ unsigned usable_cores() {
   return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-ParallelRows::ParallelRows(const IndexedLookup& lookup, const RowSettings& settings, unsigned threads)
-    : lookup_(lookup), settings_(settings), slots_(std::max(threads, 1u)) {
+ParallelRows::ParallelRows(const IndexedLookup& lookup, const RowSettings& settings, unsigned threads, MessageCap* cap)
+    : lookup_(lookup), settings_(settings), cap_(cap ? *cap : all_lines_), slots_(std::max(threads, 1u)) {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    answerers_.push_back(std::make_unique<RowAnswerer>(lookup_, settings_));
+    answerers_.push_back(std::make_unique<ThreadAnswerer>(lookup_, settings_));
   }
 }
 
 void ParallelRows::answer(RowAnswerer& answerer, Slot& slot) const {
   slot.out.clear();
   slot.diagnostics.clear();
-  slot.row_ends.clear();
+  slot.row_ends.ends.clear();
   slot.failure = nullptr;
   try {
     answerer.resume(slot.resume, slot.block.records_before);
-    answerer.log_row_ends(&slot.row_ends);
+    answerer.watch_rows(&slot.row_ends);
     blocks_->answer(answerer, slot.block, slot.out, slot.diagnostics);
   } catch (...) {
     slot.failure = std::current_exception();
   }
-  answerer.log_row_ends(nullptr);
+  answerer.watch_rows(nullptr);
 }
 
 bool ParallelRows::take_block(Slot& slot, RowAnswerer& main, std::size_t& number, bool& answered) {
@@ -117,7 +117,7 @@ bool ParallelRows::write_block(Slot& slot, std::size_t number, BlockOutput& out,
     writing = false;
   } else {
     try {
-      writing = write_rows(slot.out, slot.diagnostics, slot.row_ends, out, diagnostics);
+      writing = write_rows(slot, out, diagnostics);
     } catch (...) {
       // Out of memory, say: the run's thread says it, as it would its own.
       answer_failure_ = std::current_exception();
@@ -179,7 +179,7 @@ bool ParallelRows::run(RowBlocks& blocks, RowAnswerer& main, BlockOutput& out, B
       const std::lock_guard input(input_mutex_);
       for (std::size_t i = 1; i < slots_.size(); ++i) {
         try {
-          threads.emplace_back([&, i] { work(*answerers_[i], slots_[i], main, out, diagnostics); });
+          threads.emplace_back([&, i] { work(answerers_[i]->answerer, slots_[i], main, out, diagnostics); });
         } catch (const std::system_error& e) {
           diagnostics.buffer() += "pevro-lookup: --threads " + std::to_string(slots_.size()) + ": thread " +
                                   std::to_string(i + 1) + " could not be started: " +
@@ -189,11 +189,11 @@ bool ParallelRows::run(RowBlocks& blocks, RowAnswerer& main, BlockOutput& out, B
         }
       }
     }
-    work(*answerers_[0], slots_[0], main, out, diagnostics);
+    work(answerers_[0]->answerer, slots_[0], main, out, diagnostics);
   }
   if (answer_failure_) std::rethrow_exception(answer_failure_);
   if (writer_stopped_) return false;
-  for (const std::unique_ptr<RowAnswerer>& answerer : answerers_) main.take_in(*answerer);
+  for (const std::unique_ptr<ThreadAnswerer>& thread : answerers_) main.take_in(thread->answerer);
   if (read_failure_) std::rethrow_exception(read_failure_);
   return true;
 }
@@ -206,7 +206,11 @@ bool ParallelRows::run_table(CsvReader& reader, std::size_t column, BlockSize si
   diagnostics_ = &diagnostics;
   if (main.table_width() == 0) {
     const std::uint64_t too_long_before = main.counts().too_long_rows;
-    if (!main.answer_csv_rows(reader, column, out.buffer(), diagnostics.buffer(), BlockOutput::kFlushAt)) return true;
+    std::string messages;
+    TableRows rows(reader);
+    const bool row = main.answer_next(rows, out.buffer(), messages, BlockOutput::kFlushAt, column);
+    cap_.pass(messages, diagnostics.buffer());
+    if (!row) return true;
     if (!write_after_row(out, diagnostics, main.counts().too_long_rows != too_long_before)) return false;
   }
   TableBlocks blocks(reader, main.table_records(), column, size);

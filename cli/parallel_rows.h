@@ -50,6 +50,7 @@
 #include "indexed_lookup.h"
 #include "block_output.h"
 #include "csv_reader.h"
+#include "message_cap.h"
 #include "row_answerer.h"
 #include "row_blocks.h"
 
@@ -61,8 +62,9 @@ unsigned usable_cores();
 class ParallelRows {
  public:
   // `threads` answering threads (at least 1), each with an answerer made
-  // with `settings`.
-  ParallelRows(const IndexedLookup& lookup, const RowSettings& settings, unsigned threads);
+  // with `settings`; the rows' lines reach standard error through `cap`
+  // (none: all of them).
+  ParallelRows(const IndexedLookup& lookup, const RowSettings& settings, unsigned threads, MessageCap* cap = nullptr);
   ParallelRows(const ParallelRows&) = delete;
   ParallelRows& operator=(const ParallelRows&) = delete;
 
@@ -85,13 +87,21 @@ class ParallelRows {
   void input_paused();
 
  private:
+  // Where a block's rows ended in the block's own output and messages, and
+  // whether each was refused for its length: where row by row would have
+  // written out, the block's rows are written out too.
+  using RowEnd = RowAnswerer::RowWatcher::RowEnd;
+  struct RowEnds final : RowAnswerer::RowWatcher {
+    void rows_answered(std::span<const RowEnd> more) override { ends.insert(ends.end(), more.begin(), more.end()); }
+    std::vector<RowEnd> ends;
+  };
   // A thread's block, from its turn at the input to its turn at the output.
-  struct Slot {
+  struct alignas(128) Slot {
     RowBlock block;
     RowAnswerer::Resume resume;
     std::string out;
     std::string diagnostics;
-    std::vector<RowAnswerer::RowEnd> row_ends;
+    RowEnds row_ends;
     std::exception_ptr failure;
   };
 
@@ -108,12 +118,25 @@ class ParallelRows {
   // Writes out both outputs' buffers, with output_mutex_ held and no block
   // being written; false when the output stopped taking rows.
   bool flush_outputs();
+  // Moves a block's rows into the run's output up to each row after which
+  // row by row would have written, and writes there. False when the output
+  // stopped taking rows.
+  bool write_rows(const Slot& slot, BlockOutput& out, BlockOutput& diagnostics);
 
   const IndexedLookup& lookup_;
   RowSettings settings_;
+  MessageCap all_lines_;
+  MessageCap& cap_;
   RowBlocks* blocks_ = nullptr;
   std::vector<Slot> slots_;
-  std::vector<std::unique_ptr<RowAnswerer>> answerers_;
+  // Each thread's answerer and block on cache lines of their own: a thread
+  // writes its counts and its output's size row by row, and a line shared
+  // with another thread's would go back and forth between their cores.
+  struct alignas(128) ThreadAnswerer {
+    ThreadAnswerer(const IndexedLookup& lookup, const RowSettings& settings) : answerer(lookup, settings) {}
+    RowAnswerer answerer;
+  };
+  std::vector<std::unique_ptr<ThreadAnswerer>> answerers_;
 
   // The turn at the input.
   std::mutex input_mutex_;

@@ -35,6 +35,9 @@ struct PrintedRow {
   // shorter row padded with empty ones), the rest follow the answer. 0:
   // all the row's fields come first.
   std::size_t csv_width = 0;
+  // A table's fields that did not decode in the input's encoding, in order,
+  // counting from 0: each format writes them as valid UTF-8 in its way.
+  const std::vector<std::size_t>* undecoded_fields = nullptr;
   // A table's row: when not empty, the fields exactly as the table writes
   // them, to be copied.
   std::string_view csv_text;

@@ -2,6 +2,8 @@
 
 #include "byte_words.h"
 #include "messages.h"
+#include "number_normalizer.h"
+#include "utf8_text.h"
 
 namespace pevro::cli {
 namespace {
@@ -22,7 +24,7 @@ constexpr std::string_view kNoColumnKind = "the row ends before the number's col
 RowAnswerer::RowAnswerer(const IndexedLookup& lookup, const RowSettings& settings)
     : lookup_(lookup),
       settings_(settings),
-      printer_(settings.format, lookup.places(), settings.delimiter),
+      printer_(settings.format, lookup.places(), settings.delimiter, settings.undecoded_as_bytes),
       decoder_(settings.encoding == InputEncoding::kAuto ? std::nullopt : settings.encoding, settings.from_utf16),
       one_field_(1),
       too_long_(too_long_row_text(settings.max_row_bytes)) {
@@ -34,6 +36,7 @@ void RowAnswerer::resume(const Resume& at, std::size_t records_before) {
   header_given_ = at.header_given;
   decoder_ = RowDecoder(at.encoding, settings_.from_utf16);
   record_number_ = records_before;
+  first_row_ = at.first_row;
 }
 
 void RowAnswerer::take_in(const RowAnswerer& other) {
@@ -94,30 +97,79 @@ void RowAnswerer::note_irregular_row(std::size_t fields, std::string_view where,
   }
 }
 
+void RowAnswerer::note_undecoded_fields(std::size_t column, bool count_only, std::string_view where,
+                                        std::string& diagnostics) {
+  std::string fields;
+  std::size_t count = 0;
+  for (const std::size_t field : decoder_.undecoded()) {
+    if (field == column) continue;
+    fields += (count++ == 0 ? "" : ", ") + std::to_string(field + 1);
+  }
+  counts_.undecodable_cells += count;
+  if (count == 0 || count_only) return;
+  diagnostics += "pevro-lookup: ";
+  diagnostics += where;
+  diagnostics += (count == 1 ? "field " : "fields ") + fields + ": ";
+  diagnostics += decoder_.refusal_kind();
+  diagnostics += settings_.undecoded_as_bytes ? "; the row is answered, those bytes written as \\xHH\n"
+                                              : "; the row is answered, those bytes written as U+FFFD\n";
+}
+
+void RowAnswerer::survey(std::size_t line, bool refused, std::size_t column) {
+  if (line == 0) return;
+  const bool table = settings_.format == Format::kCsv;
+  const std::size_t index = table ? record_number_ - first_row_ : line - 1;
+  if ((table && record_number_ < first_row_) || index >= RunCounts::kSurveyedRows) return;
+  ++counts_.surveyed_rows;
+  if (!refused) return;
+  ++counts_.surveyed_refused;
+  if (!table) return;
+  for (std::size_t f = 0; f < text_.size(); ++f) {
+    if (f == column || !normalize_written_number(text_[f]).ok) continue;
+    if (counts_.numbers_elsewhere.size() <= f) counts_.numbers_elsewhere.resize(f + 1);
+    ++counts_.numbers_elsewhere[f];
+  }
+}
+
 void RowAnswerer::start_table(std::size_t first_row_fields, std::string& out) {
   width_ = std::max(first_row_fields, minimum_width_);
+  first_row_ = record_number_ + 1;
   if (!settings_.name_headerless_columns) return;
   ++record_number_;  // the header is the spreadsheet's first row
+  ++first_row_;
   std::vector<std::string> names;
   for (std::size_t i = 1; i <= width_; ++i) names.push_back("column " + std::to_string(i));
   printer_.print_header({names.begin(), names.end()}, out);
 }
 
-void RowAnswerer::answer_line(std::string_view query_text, std::size_t line, std::string& out,
-                              std::string& diagnostics) {
-  answer_one_line(query_text, line, out, diagnostics);
-  log_row_end(out, diagnostics, false);
-}
-
-void RowAnswerer::answer_too_long_line(std::size_t line, std::string& out, std::string& diagnostics) {
-  refuse_too_long_line(line, out, diagnostics);
-  log_row_end(out, diagnostics, true);
-}
-
-void RowAnswerer::answer_record(const CsvRecord& record, std::size_t column, std::string& out,
-                                std::string& diagnostics) {
-  answer_one_record(record, column, out, diagnostics);
-  log_row_end(out, diagnostics, record.too_long);
+bool RowAnswerer::answer_next(RowSource& rows, std::string& out, std::string& diagnostics, std::size_t flush_at,
+                              std::size_t column) {
+  // The first row of a table sets its width; its lines go after it.
+  const RowsIn in = rows.next(settings_.format != Format::kCsv || width_ != 0);
+  switch (in.kind) {
+    case RowsIn::Kind::kEnd:
+      return false;
+    case RowsIn::Kind::kLines: {
+      std::string_view lines = in.text;
+      std::size_t line_number = in.line;
+      answer_lines(lines, line_number, out, diagnostics, flush_at, column);
+      rows.took(in.text.size() - lines.size(), line_number - in.line);
+      return true;
+    }
+    case RowsIn::Kind::kQuery:
+      answer_one_line(in.text, in.line, out, diagnostics);
+      row_answered(out, diagnostics, false);
+      return true;
+    case RowsIn::Kind::kTooLong:
+      refuse_too_long_line(in.line, out, diagnostics);
+      row_answered(out, diagnostics, true);
+      return true;
+    case RowsIn::Kind::kRecord:
+      answer_one_record(*in.record, column, out, diagnostics);
+      row_answered(out, diagnostics, in.record->too_long);
+      return true;
+  }
+  return false;
 }
 
 void RowAnswerer::answer_one_line(std::string_view query_text, std::size_t line, std::string& out,
@@ -138,17 +190,20 @@ void RowAnswerer::answer_one_line(std::string_view query_text, std::size_t line,
     row.answer = query(query_text, row.refusal);
   } else {
     one_field_[0] = query_text;
-    const std::string_view problem = decoder_.decode(one_field_, query_text, text_);
+    const bool decoded = decoder_.decode(one_field_, query_text, text_);
     row.input = text_[0];
-    if (!problem.empty()) {
-      row.refusal = problem;
+    if (!decoded) {
+      refusal_ = decoder_.refusal(0);
+      row.refusal = refusal_;
       row.input_undecoded = true;
-      reason_kind = decoder_.last_refusal_kind();
+      row.undecoded_fields = &decoder_.undecoded();
+      reason_kind = decoder_.refusal_kind();
     } else {
       row.input_is_utf8 = true;
       row.answer = query(text_[0], row.refusal);
     }
   }
+  survey(line, row_outcome(row.answer) == RowOutcome::kRejected);
   print(row, reason_kind, out, diagnostics);
 }
 
@@ -165,6 +220,7 @@ void RowAnswerer::refuse_too_long_line(std::size_t line, std::string& out, std::
   row.input_is_utf8 = true;
   row.refusal = too_long_;
   ++counts_.too_long_rows;
+  survey(line, true);
   print(row, {}, out, diagnostics);
 }
 
@@ -181,6 +237,12 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
     std::size_t end;        // offset in `lines` just past the row's LF
   };
   Row rows[kGroup];
+  RowWatcher::RowEnd ends[kGroup];
+  std::size_t ended = 0;
+  const auto tell_ends = [&] {
+    if (ended > 0) watcher_->rows_answered({ends, ended});
+    ended = 0;
+  };
   while (!lines.empty()) {
     std::size_t count = 0;
     for (std::size_t pos = 0; count < kGroup && pos < lines.size(); ++count) {
@@ -202,6 +264,11 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
         if (plain) {
           ++record_number_;
           counts_.count_answered(answer);
+          // Past the first rows, a row costs no more than this test.
+          if (settings_.format == Format::kCsv ? record_number_ < first_row_ + RunCounts::kSurveyedRows
+                                               : line_number <= RunCounts::kSurveyedRows) {
+            survey(line_number, false);
+          }
         }
       }
       bool too_long = false;
@@ -210,14 +277,16 @@ void RowAnswerer::answer_lines(std::string_view& lines, std::size_t& line_number
         answer_long_way(row.text, line_number, column, out, diagnostics);
         too_long = counts_.too_long_rows != too_long_before;
       }
-      log_row_end(out, diagnostics, too_long);
+      if (watcher_) ends[ended++] = row_end(out, diagnostics, too_long);
       // A row refused for its length is said at once, as one read alone is.
       if (too_long || out.size() >= flush_at || diagnostics.size() >= flush_at) {
         lines.remove_prefix(row.end);
+        tell_ends();
         return;
       }
     }
     lines.remove_prefix(rows[count - 1].end);
+    tell_ends();
   }
 }
 
@@ -239,11 +308,10 @@ std::int32_t RowAnswerer::plain_row_key(std::string_view text, std::size_t colum
     });
     if (!plain || delimiters + 1 != width_) return -1;
     query = text.substr(start, stop - start);
-  } else if (settings_.encoding || settings_.normalize) {
-    return -1;
   }
-  // Digits alone need no UTF-8 check and no escaping. Written numbers
-  // read eleven plain digits from 1 as themselves.
+  // Digits alone need no UTF-8 check and no escaping, and read alike in
+  // every encoding, so they decide none. Written numbers read eleven plain
+  // digits from 1 as themselves.
   if (!byte_words::all_digits(query)) return -1;
   if (settings_.normalize && (query.size() != 11 || query[0] != '1')) return -1;
   const TypedNumber number = read_typed_number(query);
@@ -277,39 +345,24 @@ void RowAnswerer::answer_long_way(std::string_view text, std::size_t line, std::
   answer_one_record(line_record_, column, out, diagnostics);
 }
 
-bool RowAnswerer::answer_csv_rows(CsvReader& reader, std::size_t column, std::string& out,
-                                  std::string& diagnostics, std::size_t flush_at) {
-  std::size_t first_line = 0;
-  // The first row sets the table's width; the lines go after it.
-  if (width_ != 0) {
-    if (std::string_view lines = reader.plain_lines(first_line); !lines.empty()) {
-      std::size_t line_number = first_line - 1;
-      const std::size_t size = lines.size();
-      answer_lines(lines, line_number, out, diagnostics, flush_at, column);
-      reader.consume_plain_lines(size - lines.size(), line_number - (first_line - 1));
-      return true;
-    }
-  }
-  if (!reader.next(csv_record_)) return false;
-  answer_record(csv_record_, column, out, diagnostics);
-  return true;
-}
-
 void RowAnswerer::answer_one_record(const CsvRecord& record, std::size_t column, std::string& out,
                                     std::string& diagnostics) {
   std::string_view reason_kind;
-  std::string_view problem;
+  bool decoded = true;
   if (record.too_long) {
     text_.assign(1, std::string_view());
   } else {
-    problem = decoder_.decode(record.fields, record.text, text_);
-    if (!problem.empty()) reason_kind = decoder_.last_refusal_kind();
+    decoded = decoder_.decode(record.fields, record.text, text_);
   }
   if (width_ == 0) start_table(text_.size(), out);
   ++record_number_;
   PrintedRow row;
   row.location = location(record.line);
   if (!record.too_long) note_irregular_row(text_.size(), row.location, diagnostics);
+  // Only the number's field decides the row; the others are written as
+  // valid UTF-8 all the same.
+  const bool query_undecoded = !decoded && decoder_.undecoded(column);
+  if (!decoded) row.undecoded_fields = &decoder_.undecoded();
   if (decoder_.last_as_is() && record.problem.empty() && text_.size() == width_ && writes_as_is(record.text)) {
     row.csv_text = record.text;
   }
@@ -317,8 +370,8 @@ void RowAnswerer::answer_one_record(const CsvRecord& record, std::size_t column,
   row.csv_width = width_;
   row.has_input = column < text_.size() && !record.too_long;
   if (row.has_input) row.input = text_[column];
-  row.input_is_utf8 = problem.empty();
-  row.input_undecoded = !problem.empty();
+  row.input_is_utf8 = !query_undecoded;
+  row.input_undecoded = query_undecoded;
 
   if (record.too_long) {
     row.refusal = record.problem;
@@ -327,8 +380,10 @@ void RowAnswerer::answer_one_record(const CsvRecord& record, std::size_t column,
     refusal_ = "not well-formed CSV: ";
     refusal_ += record.problem;
     row.refusal = refusal_;
-  } else if (!problem.empty()) {
-    row.refusal = problem;
+  } else if (query_undecoded) {
+    refusal_ = decoder_.refusal(column);
+    row.refusal = refusal_;
+    reason_kind = decoder_.refusal_kind();
   } else if (!row.has_input) {
     refusal_ = "no column " + std::to_string(column + 1) + " in this row (it has " + std::to_string(text_.size()) +
                (text_.size() == 1 ? " field)" : " fields)");
@@ -337,20 +392,32 @@ void RowAnswerer::answer_one_record(const CsvRecord& record, std::size_t column,
   } else {
     row.answer = query(row.input, row.refusal);
   }
+  // Said once for the row: a refused row's own message names it already.
+  if (!decoded) note_undecoded_fields(column, row_outcome(row.answer) == RowOutcome::kRejected, row.location, diagnostics);
+  survey(record.line, row_outcome(row.answer) == RowOutcome::kRejected, column);
   print(row, reason_kind, out, diagnostics);
 }
 
 const std::vector<std::string_view>& RowAnswerer::copy_header(const CsvRecord& record, std::string& out,
                                                               std::string& diagnostics) {
   ++record_number_;
+  first_row_ = record_number_ + 1;
   header_given_ = true;
-  std::string_view problem;
+  std::string problem;
   if (record.too_long) {
     text_.assign(1, std::string_view());
     problem = record.problem;
+  } else if (!decoder_.decode(record.fields, record.text, text_)) {
+    problem = decoder_.refusal(decoder_.undecoded().front());
+    // Written as valid UTF-8, as a row's fields are.
+    header_text_.clear();
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      header_text_.push_back(decoder_.undecoded(i) && !settings_.undecoded_as_bytes ? sanitize_utf8(text_[i])
+                                                                                   : std::string(text_[i]));
+    }
+    text_.assign(header_text_.begin(), header_text_.end());
   } else {
-    problem = decoder_.decode(record.fields, record.text, text_);
-    if (problem.empty()) problem = record.problem;
+    problem = record.problem;
   }
   // A header is never looked up; a fault in it is still worth a word.
   if (!problem.empty()) {
@@ -363,6 +430,16 @@ const std::vector<std::string_view>& RowAnswerer::copy_header(const CsvRecord& r
   }
   width_ = text_.size();
   if (settings_.header_in_output) printer_.print_header(text_, out);
+  return text_;
+}
+
+const std::vector<std::string_view>& RowAnswerer::pass_over(const CsvRecord& record) {
+  ++record_number_;
+  if (record.too_long) {
+    text_.assign(1, std::string_view());
+  } else {
+    decoder_.decode(record.fields, record.text, text_);
+  }
   return text_;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "input_encoding.h"
 #include "input_limits.h"
 #include "row_decoder.h"
+#include "row_source.h"
 #include "run_counts.h"
 
 namespace pevro::cli {
@@ -42,6 +44,9 @@ struct RowSettings {
   // is read (it names the columns and sets the table's width) and left out,
   // as each block of a table cut up for several machines carries it.
   bool header_in_output = true;
+  // The table's rows go to a workbook, which shows bytes that do not decode
+  // as \xHH itself: they are passed on as they came, where CSV gets U+FFFD.
+  bool undecoded_as_bytes = false;
 };
 
 class RowAnswerer {
@@ -57,52 +62,52 @@ class RowAnswerer {
     std::size_t width = 0;
     bool header_given = false;
     std::optional<InputEncoding> encoding;
+    std::size_t first_row = 1;  // the record number of the table's first row
   };
-  Resume resume_point() const { return {width_, header_given_, decoder_.encoding()}; }
+  Resume resume_point() const { return {width_, header_given_, decoder_.encoding(), first_row_}; }
   // Goes on from `at`, with `records_before` of a table's records (its
   // header included) before the next row. The counts go on adding up.
   void resume(const Resume& at, std::size_t records_before);
   // Adds another answerer's counts, and its refusals, to this one's.
   void take_in(const RowAnswerer& other);
 
-  // Where each row ended, for a caller that answers blocks apart and must
+  // Told where rows ended, for a caller that answers blocks apart and must
   // write them out where row by row would have (parallel_rows.h): after
-  // every row, the sizes `out` and `diagnostics` had and whether the row
-  // was refused for its length. Nothing is logged while `log` is null.
-  struct RowEnd {
-    std::uint32_t out;
-    std::uint32_t diagnostics;
-    bool too_long;
+  // each row, the sizes `out` and `diagnostics` had and whether the row was
+  // refused for its length; told a group of rows at a time, in order.
+  // Nothing is told while `watcher` is null.
+  class RowWatcher {
+   public:
+    struct RowEnd {
+      std::uint32_t out;
+      std::uint32_t diagnostics;
+      bool too_long;
+    };
+    virtual ~RowWatcher() = default;
+    virtual void rows_answered(std::span<const RowEnd> ends) = 0;
   };
-  void log_row_ends(std::vector<RowEnd>* log) { row_ends_ = log; }
+  void watch_rows(RowWatcher* watcher) { watcher_ = watcher; }
 
-  // A query of the tab-separated or JSON output: a number from the command
-  // line (`line` 0) or a line of the input. In a table, the query stands
-  // as a row of one field.
-  void answer_line(std::string_view query, std::size_t line, std::string& out, std::string& diagnostics);
-  // A line that was longer than the limit, refused without its bytes.
-  void answer_too_long_line(std::size_t line, std::string& out, std::string& diagnostics);
-  // Answers the lines at the front of `lines` (each ending in LF, which is
-  // not part of the row, nor is a CR before it) as answer_line would, or in
-  // a table as answer_record would with each line a record split at its
-  // delimiters (CsvReader::plain_lines gives such lines), and takes them
-  // off; the first is line `line_number` + 1, and `line_number` counts
-  // them. Stops early, after the row that brings `out` or `diagnostics` to
-  // `flush_at` bytes or a row refused for its length, so that a caller can
-  // write them out at the same points as row by row.
-  void answer_lines(std::string_view& lines, std::size_t& line_number, std::string& out, std::string& diagnostics,
-                    std::size_t flush_at, std::size_t column = 0);
-  // The next rows of a table: a block of quote-free lines, as answer_lines
-  // takes them, or else one record. Returns false at the end of the input.
-  bool answer_csv_rows(CsvReader& reader, std::size_t column, std::string& out, std::string& diagnostics,
-                       std::size_t flush_at);
-  // A table's row whose query is in field `column` (counting from 0).
-  void answer_record(const CsvRecord& record, std::size_t column, std::string& out, std::string& diagnostics);
+  // The one way in for rows: answers what `rows` gives next, a row or a run
+  // of lines (each ending in LF, which is not part of the row, nor is a CR
+  // before it; in a table each a record split at its delimiters), whose
+  // query is field `column` in a table (counting from 0). A query stands as
+  // a row of one field in a table. A run of lines stops early, after the
+  // row that brings `out` or `diagnostics` to `flush_at` bytes or a row
+  // refused for its length, so that a caller can write them out at the
+  // same points as row by row; the rest comes again. Returns false at the
+  // end of the rows.
+  bool answer_next(RowSource& rows, std::string& out, std::string& diagnostics, std::size_t flush_at,
+                   std::size_t column = 0);
   // A table's header: decoded, copied to `out` with the answer's column
   // names appended; its width is the table's. Returns its fields (valid
   // until the next call).
   const std::vector<std::string_view>& copy_header(const CsvRecord& record, std::string& out,
                                                    std::string& diagnostics);
+  // A record above the table (a title row): counted as a spreadsheet counts
+  // rows, and read for the encoding as every row is, but not written.
+  // Returns its fields as decoded (valid until the next call).
+  const std::vector<std::string_view>& pass_over(const CsvRecord& record);
   // A header the input has none of (a workbook's), with the answer's names.
   void print_header(const std::vector<std::string_view>& names, std::string& out);
 
@@ -128,11 +133,18 @@ class RowAnswerer {
   void answer_one_line(std::string_view query, std::size_t line, std::string& out, std::string& diagnostics);
   void refuse_too_long_line(std::size_t line, std::string& out, std::string& diagnostics);
   void answer_one_record(const CsvRecord& record, std::size_t column, std::string& out, std::string& diagnostics);
-  void log_row_end(const std::string& out, const std::string& diagnostics, bool too_long) {
-    if (row_ends_) {
-      row_ends_->push_back(
-          {static_cast<std::uint32_t>(out.size()), static_cast<std::uint32_t>(diagnostics.size()), too_long});
-    }
+  // Answers the lines at the front of `lines` and takes them off (see
+  // answer_next); the first is line `line_number` + 1, and `line_number`
+  // counts them.
+  void answer_lines(std::string_view& lines, std::size_t& line_number, std::string& out, std::string& diagnostics,
+                    std::size_t flush_at, std::size_t column);
+  static RowWatcher::RowEnd row_end(const std::string& out, const std::string& diagnostics, bool too_long) {
+    return {static_cast<std::uint32_t>(out.size()), static_cast<std::uint32_t>(diagnostics.size()), too_long};
+  }
+  void row_answered(const std::string& out, const std::string& diagnostics, bool too_long) {
+    if (!watcher_) return;
+    const RowWatcher::RowEnd end = row_end(out, diagnostics, too_long);
+    watcher_->rows_answered({&end, 1});
   }
   // The lookup key of a row that prints as its own bytes followed by the
   // answer's columns: a query of ASCII digits that the input check accepts,
@@ -149,8 +161,16 @@ class RowAnswerer {
   // The table's width, from its first row when it has no header (and its
   // header row then, when one is asked for).
   void start_table(std::size_t first_row_fields, std::string& out);
+  // Counts a row of the input's first rows (line `line`, 0 for an argument)
+  // for the survey in RunCounts; `refused` with the row's fields when it
+  // was, and its number's column.
+  void survey(std::size_t line, bool refused, std::size_t column = 0);
   // A table row that is not as wide as the table is named on standard error.
   void note_irregular_row(std::size_t fields, std::string_view location, std::string& diagnostics);
+  // Fields other than the number's (`column`) that did not decode: counted,
+  // and the row named unless `count_only`.
+  void note_undecoded_fields(std::size_t column, bool count_only, std::string_view location,
+                             std::string& diagnostics);
 
   const IndexedLookup& lookup_;
   RowSettings settings_;
@@ -158,6 +178,7 @@ class RowAnswerer {
   RowDecoder decoder_;
   std::vector<std::string_view> one_field_;
   std::vector<std::string_view> text_;
+  std::vector<std::string> header_text_;  // a header's fields made valid UTF-8
   std::string refusal_;
   std::string too_long_;
   std::string location_;
@@ -167,9 +188,10 @@ class RowAnswerer {
   std::size_t minimum_width_ = 1;
   bool header_given_ = false;
   std::size_t record_number_ = 0;  // a table's records so far, header included
+  std::size_t first_row_ = 1;      // the record number of a table's first row after its header
   RunCounts counts_;
   bool any_refused_ = false;
-  std::vector<RowEnd>* row_ends_ = nullptr;
+  RowWatcher* watcher_ = nullptr;
 };
 
 }  // namespace pevro::cli

@@ -72,15 +72,35 @@ bool LineBlocks::next(RowBlock& block) {
   }
 }
 
+// A block's rows as its input gave them: its whole lines, or its records
+// read again by a reader of their own, then the row after them.
+class BlockRows final : public RowSource {
+ public:
+  BlockRows(RowSource& rows, RowsIn tail) : rows_(rows), tail_(tail) {}
+  RowsIn next(bool lines_welcome) override {
+    if (const RowsIn in = rows_.next(lines_welcome); in.kind != RowsIn::Kind::kEnd) return in;
+    const RowsIn tail = tail_;
+    tail_ = {};
+    return tail;
+  }
+  void took(std::size_t bytes, std::size_t lines) override { rows_.took(bytes, lines); }
+
+ private:
+  RowSource& rows_;
+  RowsIn tail_;
+};
+
 void LineBlocks::answer(RowAnswerer& answerer, const RowBlock& block, std::string& out,
                         std::string& diagnostics) const {
-  std::string_view lines = block.rows;
-  std::size_t line = block.first_line - 1;
-  while (!lines.empty()) answerer.answer_lines(lines, line, out, diagnostics, kNoFlush);
+  TextLines lines(block.rows, block.first_line);
+  RowsIn tail;
   if (block.tail == RowBlock::Tail::kLine) {
-    answerer.answer_line(block.tail_text, block.tail_line, out, diagnostics);
+    tail = {.kind = RowsIn::Kind::kQuery, .text = block.tail_text, .line = block.tail_line};
   } else if (block.tail == RowBlock::Tail::kTooLong) {
-    answerer.answer_too_long_line(block.tail_line, out, diagnostics);
+    tail = {.kind = RowsIn::Kind::kTooLong, .line = block.tail_line};
+  }
+  BlockRows rows(lines, tail);
+  while (answerer.answer_next(rows, out, diagnostics, kNoFlush)) {
   }
 }
 
@@ -116,7 +136,12 @@ bool TableBlocks::next(RowBlock& block) {
       return true;
     }
     if (block.rows.empty()) block.first_line = record_.line;
-    block.rows.append(reader_.last_record_bytes());
+    const std::string_view bytes = reader_.last_record_bytes();
+    block.rows.append(bytes);
+    // A record without quotes or CR (but before its LF) is such a line too,
+    // as the one that runs past the reader's buffer mostly is.
+    const std::string_view text = bytes.substr(0, bytes.size() - (bytes.ends_with("\r\n") ? 2 : bytes.ends_with('\n') ? 1 : 0));
+    if (!bytes.ends_with('\n') || byte_words::find_any(text, 0, '"', '\r') != std::string_view::npos) block.plain = false;
     ++rows;
     if (block.rows.size() >= size_.bytes || rows >= size_.rows()) return true;
   }
@@ -124,22 +149,31 @@ bool TableBlocks::next(RowBlock& block) {
 
 void TableBlocks::answer(RowAnswerer& answerer, const RowBlock& block, std::string& out,
                          std::string& diagnostics) const {
+  if (block.plain && block.tail == RowBlock::Tail::kNone) {
+    TextLines lines(block.rows, block.first_line);
+    while (answerer.answer_next(lines, out, diagnostics, kNoFlush, column_)) {
+    }
+    return;
+  }
   StringSource source(block.rows, std::max<std::size_t>(block.rows.size(), 1));
   CsvReader reader(source, block.rows.size(), dialect_, max_row_bytes_);
   reader.start_inside_table(block.first_line);
-  while (answerer.answer_csv_rows(reader, column_, out, diagnostics, kNoFlush)) {
-  }
+  TableRows records(reader);
+  // As the reader gives a record refused for its length: no text, one
+  // empty field, the limit as its problem.
+  CsvRecord too_long;
+  const std::string problem = too_long_row_text(max_row_bytes_);
+  RowsIn tail;
   if (block.tail == RowBlock::Tail::kTooLong) {
-    // As the reader gives a record refused for its length: no text, one
-    // empty field, the limit as its problem.
-    CsvRecord record;
-    const std::string problem = too_long_row_text(max_row_bytes_);
-    record.fields.assign(1, std::string_view());
-    record.field_starts.assign(1, 0);
-    record.line = block.tail_line;
-    record.problem = problem;
-    record.too_long = true;
-    answerer.answer_record(record, column_, out, diagnostics);
+    too_long.fields.assign(1, std::string_view());
+    too_long.field_starts.assign(1, 0);
+    too_long.line = block.tail_line;
+    too_long.problem = problem;
+    too_long.too_long = true;
+    tail = {.kind = RowsIn::Kind::kRecord, .record = &too_long};
+  }
+  BlockRows rows(records, tail);
+  while (answerer.answer_next(rows, out, diagnostics, kNoFlush, column_)) {
   }
 }
 

@@ -33,6 +33,9 @@ struct RowBlock {
   Tail tail = Tail::kNone;
   std::string tail_text;      // kLine: the line
   std::size_t tail_line = 0;  // the line the tail row starts on
+  // A table's block whose rows are all quote-free lines, each a record as
+  // it stands: answered as lines, with no reader of its own.
+  bool plain = true;
 
   bool empty() const { return rows.empty() && tail == Tail::kNone; }
   void clear() {
@@ -42,6 +45,7 @@ struct RowBlock {
     tail = Tail::kNone;
     tail_text.clear();
     tail_line = 0;
+    plain = true;
   }
 };
 

@@ -24,6 +24,17 @@ struct RunCounts {
   std::uint64_t too_long_rows = 0;  // among the rejected, rows past the length limit
   std::uint64_t short_rows = 0;  // table rows padded to the header's width
   std::uint64_t long_rows = 0;   // table rows with fields past it
+  // Fields other than a row's number that did not decode, whose rows were
+  // answered all the same.
+  std::uint64_t undecodable_cells = 0;
+  // The input's first kSurveyedRows rows, for the word that the number's
+  // column holds no numbers: how many there were, how many of them were
+  // refused, and among those, by field (from 0), how many had a field
+  // elsewhere that reads as a mobile number.
+  static constexpr std::uint64_t kSurveyedRows = 1000;
+  std::uint64_t surveyed_rows = 0;
+  std::uint64_t surveyed_refused = 0;
+  std::vector<std::uint64_t> numbers_elsewhere;
 
   // A found or not found answer; the row printed the short way.
   void count_answered(const IndexedAnswer& answer) {
@@ -64,6 +75,11 @@ struct RunCounts {
     too_long_rows += other.too_long_rows;
     short_rows += other.short_rows;
     long_rows += other.long_rows;
+    undecodable_cells += other.undecodable_cells;
+    surveyed_rows += other.surveyed_rows;
+    surveyed_refused += other.surveyed_refused;
+    if (numbers_elsewhere.size() < other.numbers_elsewhere.size()) numbers_elsewhere.resize(other.numbers_elsewhere.size());
+    for (std::size_t i = 0; i < other.numbers_elsewhere.size(); ++i) numbers_elsewhere[i] += other.numbers_elsewhere[i];
   }
 
   std::uint64_t rejected_total() const {

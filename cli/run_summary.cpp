@@ -69,6 +69,12 @@ std::string summary_text(const RunSummaryInput& run) {
   const Found found = found_rows(run);
   std::string out = "pevro-lookup: summary of " + std::to_string(c.rows) + " rows read (encoding " +
                     std::string(run.encoding) + ")\n";
+  if (run.data_file) {
+    out += "  data file " + run.data_file->path.string() + ": " + std::to_string(run.data_file->records) +
+           " records, " + std::to_string(run.data_file->prefixes) + " of the 1,000,000 mobile prefixes\n";
+  } else {
+    out += "  no data file\n";
+  }
   line(out, found.with_place, "  ", "found with a place");
   line(out, found.card_type_only, "  ", "found with a card type only");
   line(out, c.not_found, "  ", "not found");
@@ -78,6 +84,7 @@ std::string summary_text(const RunSummaryInput& run) {
   line(out, c.io_error, "  ", "met a read error of the data file (io_error)");
   line(out, c.short_rows + c.long_rows, "  ",
        "irregular rows (" + std::to_string(c.short_rows) + " short, " + std::to_string(c.long_rows) + " long)");
+  line(out, c.undecodable_cells, "  ", "cells with undecodable bytes");
   out += "  found by province:\n";
   for (const auto& [province, n] : found.by_province) line(out, n, "    ", province);
   out += "  found by card type:\n";
@@ -105,7 +112,18 @@ std::string summary_json(const RunSummaryInput& run) {
   json.member("short", c.short_rows);
   json.member("long", c.long_rows);
   json.end_object();
+  json.member("cells_with_undecodable_bytes", c.undecodable_cells);
   json.member("encoding", run.encoding);
+  json.key("data_file");
+  if (run.data_file) {
+    json.begin_object();
+    json.member("path", run.data_file->path.string());
+    json.member("records", static_cast<std::uint64_t>(run.data_file->records));
+    json.member("prefixes", static_cast<std::uint64_t>(run.data_file->prefixes));
+    json.end_object();
+  } else {
+    json.null_value();
+  }
   object_of(json, "by_province", found.by_province);
   object_of(json, "by_card_type", found.by_card_type);
   json.end_object();

@@ -16,6 +16,7 @@ struct RunSummaryInput {
   const RunCounts& counts;
   std::span<const Answer> places;  // the regions counts.found_by_region counts, as printed
   std::string encoding;          // the input's, as the summary names it
+  const Info* data_file = nullptr;  // the data file answered from; null: none
 };
 
 // A few lines for standard error, each count first, so that Chinese names

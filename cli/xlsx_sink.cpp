@@ -180,6 +180,11 @@ void XlsxSink::start_sheet() {
   if (!book_->sheet) fail("cannot add a sheet", LXW_ERROR_MEMORY_MALLOC_FAILED, 0);
   ++sheets_;
   row_ = 0;
+  if (sheets_ > 1) {
+    diagnostics_ += "pevro-lookup: " + name_ + ": sheet " + std::to_string(sheets_ - 1) + " is full with its " +
+                    std::to_string(rows_per_sheet_) + " rows; the rows go on in sheet " + std::to_string(sheets_) +
+                    ", under the header again\n";
+  }
   if (!have_header_) return;
   std::vector<std::string_view> header(header_.begin(), header_.end());
   write_row(header);

@@ -6,10 +6,12 @@
 // at the next line; with a row limit, a longer record is one refused
 // record, whatever the block size and wherever the input pauses. As
 // pevro-lookup's table input, the
-// answered output has exactly one row per input row, each row's fields
-// first (as decoded, padded to the table's width, its further fields after
-// the answer), then the six answer columns; one message per refused or
-// irregular row. Rows answered a block at a time, as pevro-lookup takes its
+// answered output is valid UTF-8 whatever the bytes and has exactly one row
+// per input row, each row's fields first (as decoded, or with U+FFFD for
+// the bytes of a field that does not decode; padded to the table's width,
+// its further fields after the answer), then the six answer columns; only
+// the number's field refuses a row for its bytes; one message per refused
+// or irregular row, and per row answered around fields that do not decode. Rows answered a block at a time, as pevro-lookup takes its
 // input, give the same output as rows answered one by one, in tables and
 // as lines, and so do a table's rows cut into blocks and answered on
 // threads, and the line reader splits lines as the rows are split. UTF-16
@@ -38,6 +40,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "indexed_lookup.h"
@@ -51,6 +54,7 @@
 #include "parallel_rows.h"
 #include "row_answerer.h"
 #include "row_decoder.h"
+#include "row_source.h"
 #include "string_source.h"
 #include "utf16_source.h"
 #include "utf8_text.h"
@@ -101,6 +105,21 @@ std::string to_gb18030(const std::string& utf8) {
 std::vector<std::string> strings(const std::vector<std::string_view>& views) {
   return {views.begin(), views.end()};
 }
+
+// One record the caller read, as the answerer's rows.
+class OneRecord final : public pevro::cli::RowSource {
+ public:
+  explicit OneRecord(const pevro::CsvRecord& record) : record_(&record) {}
+  pevro::cli::RowsIn next(bool) override {
+    const pevro::CsvRecord* record = std::exchange(record_, nullptr);
+    if (!record) return {};
+    return {.kind = pevro::cli::RowsIn::Kind::kRecord, .record = record};
+  }
+  void took(std::size_t, std::size_t) override {}
+
+ private:
+  const pevro::CsvRecord* record_;
+};
 
 struct Rows {
   std::vector<std::vector<std::string>> fields;
@@ -232,8 +251,10 @@ void check_table_answers(std::string_view csv, std::size_t block, const pevro::C
   pevro::cli::RowAnswerer answerer(lookup(), settings);
   answerer.set_minimum_width(column + 1);
   pevro::cli::RowDecoder decoder(decided);
+  // Each row's fields as the output must show them: decoded, or with U+FFFD
+  // for the bytes of a field that does not decode.
   std::vector<std::vector<std::string>> decoded;
-  std::vector<bool> undecoded;
+  std::vector<std::vector<std::size_t>> undecoded;
   std::string out, diagnostics;
   const pevro::CsvDialect reading{.delimiter = dialect.delimiter};
   {
@@ -242,37 +263,51 @@ void check_table_answers(std::string_view csv, std::size_t block, const pevro::C
     pevro::CsvRecord record;
     std::vector<std::string_view> text;
     while (reader.next(record)) {
-      std::string_view problem;
+      undecoded.emplace_back();
       if (record.too_long) {
         text.assign(1, {});
-      } else {
-        problem = decoder.decode(record.fields, record.text, text);
+      } else if (!decoder.decode(record.fields, record.text, text)) {
+        undecoded.back() = decoder.undecoded();
       }
       decoded.push_back(strings(text));
-      undecoded.push_back(!problem.empty());
-      if (decoder.encoding() == pevro::InputEncoding::kGbk && !record.too_long && problem.empty()) {
-        for (std::size_t f = 0; f < text.size(); ++f) FUZZ_CHECK(to_gb18030(std::string(text[f])) == record.fields[f]);
+      for (const std::size_t f : undecoded.back()) {
+        FUZZ_CHECK(f < text.size() && text[f] == record.fields[f]);  // the bytes as they came
+        decoded.back()[f] = pevro::sanitize_utf8(text[f]);
       }
-      answerer.answer_record(record, column, out, diagnostics);
+      if (decoder.encoding() == pevro::InputEncoding::kGbk && !record.too_long) {
+        for (std::size_t f = 0; f < text.size(); ++f) {
+          if (!decoder.undecoded(f)) FUZZ_CHECK(to_gb18030(std::string(text[f])) == record.fields[f]);
+        }
+      }
+      OneRecord one(record);
+      while (answerer.answer_next(one, out, diagnostics, SIZE_MAX, column)) {
+      }
     }
   }
+  // Whatever the input, the output is UTF-8 a strict reader takes.
+  FUZZ_CHECK(pevro::is_valid_utf8(out));
   FUZZ_CHECK(pevro::is_valid_utf8(diagnostics));
   const std::size_t width = answerer.table_width();
   const Rows answered = read_all(out, 4096, reading, SIZE_MAX);
   FUZZ_CHECK(answered.fields.size() == decoded.size());
   std::size_t messages_due = 0;
+  std::uint64_t cells = 0;
   for (std::size_t i = 0; i < decoded.size(); ++i) {
     const auto& row = answered.fields[i];
     const auto& in = decoded[i];
     FUZZ_CHECK(row.size() == std::max(in.size(), width) + 6);
     for (std::size_t f = 0; f < width; ++f) FUZZ_CHECK(row[f] == (f < in.size() ? in[f] : ""));
     for (std::size_t f = width; f < in.size(); ++f) FUZZ_CHECK(row[f + 6] == in[f]);
-    if (!undecoded[i]) {
-      for (const std::string& field : in) FUZZ_CHECK(pevro::is_valid_utf8(field));
-    }
     const std::string& outcome = row[width + 4];
     const std::string& reason = row[width + 5];
     FUZZ_CHECK(outcome == "found" || outcome == "not_found" || outcome == "rejected");
+    // Only the number's field decides the row: one that does not decode
+    // refuses it; any other is counted, and named unless the row is refused.
+    const auto& bad = undecoded[i];
+    const bool number_undecoded = std::find(bad.begin(), bad.end(), column) != bad.end();
+    if (number_undecoded) FUZZ_CHECK(outcome == "rejected");
+    cells += bad.size() - (number_undecoded ? 1 : 0);
+    if (bad.size() > (number_undecoded ? 1u : 0u) && outcome != "rejected") ++messages_due;
     if (outcome == "rejected") {
       ++messages_due;
       FUZZ_CHECK(!reason.empty());
@@ -287,6 +322,7 @@ void check_table_answers(std::string_view csv, std::size_t block, const pevro::C
   for (std::size_t at = diagnostics.find('\n'); at != std::string::npos; at = diagnostics.find('\n', at + 1)) ++messages;
   FUZZ_CHECK(messages == messages_due);
   FUZZ_CHECK(counts.rows == decoded.size());
+  FUZZ_CHECK(counts.undecodable_cells == cells);
 
   // Taken as pevro-lookup takes them, quote-free lines a block at a time and
   // the rest record by record, leaving each block early now and then: the
@@ -297,7 +333,8 @@ void check_table_answers(std::string_view csv, std::size_t block, const pevro::C
   pevro::StringSource source(csv, block);
   pevro::CsvReader reader(source, block, reading, limit);
   // A block stops after the row that brings the output 64 bytes on.
-  while (blocks.answer_csv_rows(reader, column, blocks_out, blocks_diagnostics, blocks_out.size() + 64)) {
+  pevro::cli::TableRows rows(reader);
+  while (blocks.answer_next(rows, blocks_out, blocks_diagnostics, blocks_out.size() + 64, column)) {
   }
   FUZZ_CHECK(blocks_out == out);
   FUZZ_CHECK(blocks_diagnostics == diagnostics);
@@ -323,6 +360,7 @@ void check_table_answers(std::string_view csv, std::size_t block, const pevro::C
   FUZZ_CHECK(main.counts().rows == counts.rows);
   FUZZ_CHECK(main.counts().short_rows == counts.short_rows && main.counts().long_rows == counts.long_rows);
   FUZZ_CHECK(main.counts().rejected_total() == counts.rejected_total());
+  FUZZ_CHECK(main.counts().undecodable_cells == counts.undecodable_cells);
   FUZZ_CHECK(main.any_refused() == answerer.any_refused());
 }
 
@@ -335,23 +373,23 @@ void check_line_answers(std::string_view csv, std::size_t block, std::size_t lim
     std::string_view lines = csv.substr(0, whole);
     pevro::cli::RowAnswerer one_by_one(lookup(), {.format = format, .max_row_bytes = limit});
     std::string expected_out, expected_diagnostics;
-    std::size_t number = 0;
+    std::vector<std::string> queries;
     for (std::size_t pos = 0; pos < lines.size();) {
       const std::size_t lf = lines.find('\n', pos);
       std::string_view line = lines.substr(pos, lf - pos);
       if (line.ends_with('\r')) line.remove_suffix(1);
-      if (line.size() > limit) {
-        one_by_one.answer_too_long_line(++number, expected_out, expected_diagnostics);
-      } else {
-        one_by_one.answer_line(line, ++number, expected_out, expected_diagnostics);
-      }
+      queries.emplace_back(line);
       pos = lf + 1;
+    }
+    pevro::cli::QueryRows one_at_a_time(queries, 1, limit);
+    while (one_by_one.answer_next(one_at_a_time, expected_out, expected_diagnostics, SIZE_MAX)) {
     }
     pevro::cli::RowAnswerer blocks(lookup(), {.format = format, .max_row_bytes = limit});
     std::string blocks_out, blocks_diagnostics;
-    std::size_t line = 0;
-    while (!lines.empty()) blocks.answer_lines(lines, line, blocks_out, blocks_diagnostics, blocks_out.size() + 64);
-    FUZZ_CHECK(line == number);
+    pevro::cli::TextLines whole_lines(lines);
+    while (blocks.answer_next(whole_lines, blocks_out, blocks_diagnostics, blocks_out.size() + 64)) {
+    }
+    FUZZ_CHECK(blocks.counts().rows == queries.size());
     FUZZ_CHECK(blocks_out == expected_out);
     FUZZ_CHECK(blocks_diagnostics == expected_diagnostics);
   }

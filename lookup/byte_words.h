@@ -164,6 +164,14 @@ inline std::size_t after_nth(std::string_view s, char c, std::size_t n, std::siz
 inline bool is_ascii(std::string_view s) {
   const char* p = s.data();
   const char* const end = p + s.size();
+#if defined(__SSE2__)
+  // Sixty-four bytes a step, their high bits gathered once: a block of a
+  // table is looked at whole before its rows are handed out.
+  for (; end - p >= 64; p += 64) {
+    const auto at = [&](int offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset)); };
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(0), at(16)), _mm_or_si128(at(32), at(48)))) != 0) return false;
+  }
+#endif
   for (; end - p >= 8; p += 8) {
     if (load(p) & kHighBits) return false;
   }

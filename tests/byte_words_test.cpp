@@ -43,5 +43,25 @@ TEST(ByteWordsTest, AfterNthLineEndCountsAsByteByByte) {
   }
 }
 
+// One byte of 0x80 or above anywhere, in every step and the tail after the
+// last one, and at every offset from a word boundary.
+TEST(ByteWordsTest, IsAsciiFindsAHighByteAnywhere) {
+  for (const std::size_t size : {0u, 1u, 7u, 8u, 63u, 64u, 65u, 130u, 200u}) {
+    for (std::size_t start = 0; start < 3; ++start) {
+      std::string text(size + start, 'a');
+      const std::string_view view = std::string_view(text).substr(start);
+      ASSERT_TRUE(byte_words::is_ascii(view)) << size;
+      for (std::size_t at = 0; at < size; ++at) {
+        for (const char high : {'\x80', '\xFF'}) {
+          text[start + at] = high;
+          ASSERT_FALSE(byte_words::is_ascii(view)) << size << " at " << at;
+          text[start + at] = '\x7F';
+          ASSERT_TRUE(byte_words::is_ascii(view)) << size << " at " << at;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pevro

@@ -4,7 +4,9 @@
 // and what the run says once about its data file and its arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include "child_process.h"
@@ -38,40 +40,63 @@ std::string csv_field(std::string_view text) {
   return out;
 }
 
-// Every written form, read as tables read numbers (as --normalize does),
-// and as the default mode and --exact read them: the window's rule.
-TEST(CliTableTest, WrittenNumbersWithAndWithoutCsv) {
+// Every written form, read the same way in every mode (a table, lines,
+// NUMBER arguments, JSON): found, or refused with the reason; and by the
+// window's rule under --exact.
+TEST(CliTableTest, WrittenNumbersInEveryMode) {
   struct Form {
     std::string written;
-    std::string csv_answer;  // the table's answer columns after the number
+    std::string reason;  // empty: found, 北京
   };
-  const std::string decimal = "rejected,not a mobile number: a decimal number with a fraction (a float is never "
-                              "read as digits)";
-  const std::string dropped = "rejected,not a mobile number: a spreadsheet wrote it in scientific form and dropped "
-                              "digits; format the column as text and export it again";
+  const std::string wrong_length = "not a mobile number: not eleven digits once +86, 0086 or 86 is dropped";
   const Form forms[] = {
-      {"13800138000", kBeijing},
-      {" 13800138000", kBeijing},
-      {"138-0013-8000", kBeijing},
-      {"+86 138 0013 8000", kBeijing},
-      {"13800138000.0", kBeijing},
-      {"13800138000.00", kBeijing},
-      {"1380013800.0", ",,,,rejected,not a mobile number: a decimal number whose whole part is not eleven digits"},
-      {"1.3800138000", ",,,," + decimal},
-      {"138.0013.8000", kBeijing},
-      {"=\"13800138000\"", kBeijing},
-      {"'13800138000", kBeijing},
-      {"1.38001E+10", ",,,," + dropped},
-      {"1.3800138000E+10", kBeijing},
+      {"13800138000", ""},
+      {" 13800138000", ""},
+      {"+8613800138000", ""},
+      {"0086 138 0013 8000", ""},
+      {"138-0013-8000", ""},
+      {"(138) 0013 8000", ""},
+      {"+86 138 0013 8000", ""},
+      {"＋８６ １３８００１３８０００", ""},
+      {"13800138000.0", ""},
+      {"13800138000.00", ""},
+      {"1380013800.0", "not a mobile number: a decimal number whose whole part is not eleven digits"},
+      {"1.3800138000", "not a mobile number: a decimal number with a fraction (a float is never read as digits)"},
+      {"138.0013.8000", ""},
+      {"=\"13800138000\"", ""},
+      {"'13800138000", ""},
+      {"1.38001E+10", "not a mobile number: a spreadsheet wrote it in scientific form and dropped digits; format "
+                      "the column as text and export it again"},
+      {"1.3800138000E+10", ""},
+      {"13800138000123", wrong_length},
+      {"1380013", wrong_length},
+      {"+1 202 555 0123", "not a mobile number: country code other than +86"},
+      {"23800138000", "not a mobile number: eleven digits that do not start with 1"},
+      {"13800l38000", "not a mobile number: holds a character other than digits, spaces, dashes, dots and "
+                      "parentheses"},
   };
   TempDir dir;
   dir.write("pevro.dat", kData);
-  std::string table, lines, expected_table, expected_exact, expected_lines;
+  std::vector<std::string> arguments;
+  std::string table, lines, expected_table, expected_lines, expected_json, expected_exact, expected_exact_lines;
   for (const Form& form : forms) {
     table += csv_field(form.written) + "\n";
     lines += form.written + "\n";
-    expected_table += csv_field(form.written) + "," + form.csv_answer + "\n";
-    // The window's own answer, in the default mode's and a table's columns.
+    arguments.push_back(form.written);
+    std::string json_text = form.written;
+    for (std::size_t at = 0; (at = json_text.find('"', at)) != std::string::npos; at += 2) json_text.insert(at, "\\");
+    const std::string json_input = "{\"input\":\"" + json_text + "\",";
+    if (form.reason.empty()) {
+      expected_table += csv_field(form.written) + "," + kBeijing + "\n";
+      expected_lines += form.written + "\t北京\t北京\t010\t中国移动\n";
+      expected_json += json_input + R"("outcome":"found","province":"北京","city":"北京","area_code":"010",)"
+                                    R"("card_type":"中国移动"})" "\n";
+    } else {
+      expected_table += csv_field(form.written) + ",,,,,rejected," + csv_field(form.reason) + "\n";
+      expected_lines += form.written + "\t" + form.reason + "\n";
+      expected_json += json_input + R"("outcome":"rejected","message":")" + form.reason + "\"}\n";
+    }
+    // The window's own answer, in the lines' and a table's columns.
     testing::FakeWindow window(form.written);
     PosixDataFileSystem files(dir.path());
     std::string place = "\t输入错误", columns = ",,,,rejected,输入错误";
@@ -92,12 +117,22 @@ TEST(CliTableTest, WrittenNumbersWithAndWithoutCsv) {
       default:
         break;
     }
-    expected_lines += form.written + place + "\n";
+    expected_exact_lines += form.written + place + "\n";
     expected_exact += csv_field(form.written) + "," + columns + "\n";
   }
   EXPECT_EQ(lookup(dir, {"--csv"}, table).out, expected_table);
   EXPECT_EQ(lookup(dir, {}, lines).out, expected_lines);
+  EXPECT_EQ(lookup(dir, {"--normalize"}, lines).out, expected_lines);  // as old scripts ask for it
+  EXPECT_EQ(lookup(dir, {"--json"}, lines).out, expected_json);
+  std::vector<std::string> with_arguments = {"--"};
+  with_arguments.insert(with_arguments.end(), arguments.begin(), arguments.end());
+  EXPECT_EQ(lookup(dir, with_arguments).out, expected_lines);
+  EXPECT_EQ(lookup(dir, {"--exact"}, lines).out, expected_exact_lines);
   EXPECT_EQ(lookup(dir, {"--csv", "--exact"}, table).out, expected_exact);
+  // The window's rule is what --exact is for: 1380013 and 13800138000123
+  // are 北京 there, and +8613800138000 is not found.
+  EXPECT_NE(expected_exact_lines.find("\n1380013\t北京"), std::string::npos);
+  EXPECT_NE(expected_exact_lines.find("\n+8613800138000\t未知"), std::string::npos);
 }
 
 // The answer's columns stand where the header (or the first row) ends,
@@ -158,6 +193,59 @@ TEST(CliTableTest, AnswersStayUnderTheirNamesWhateverTheRowShape) {
   }
 }
 
+// A WPS or Excel export with a title above its header (GBK, CR LF): refused
+// with the line that holds the name and the way past the title, answered
+// with --skip-rows, the output starting with the header and the messages
+// giving the spreadsheet's row numbers; a quoted title spanning lines is
+// one row.
+TEST(CliTableTest, TitleRowsAboveTheHeader) {
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  const std::string body = gbk("姓名,手机,备注\r\n张三,13800138000,好\r\n李四,139,\r\n");
+  dir.write("title.csv", gbk("2026年12月客户名单,,\r\n") + body);
+  dir.write("two.csv", gbk("\"客户名单\r\n2026年12月\"\r\n\r\n") + body);
+  const std::string header = "姓名,手机,备注,province,city,area_code,card_type,outcome,reason\n";
+  const std::string rows = "张三,13800138000,好," + kBeijing + "\n李四,139,,,,,,rejected,\"not a mobile number: not "
+                           "eleven digits once +86, 0086 or 86 is dropped\"\n";
+  const std::string refusal = ": 139: not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {{"-i", "title.csv", "--header", "--column", "手机"},
+       "",
+       "pevro-lookup: title.csv:1: the header has no column named \"手机\"; its columns are \"2026年12月客户名单\", "
+       "\"\", \"\"; line 2 holds it: --skip-rows 1 makes that row the header\n",
+       2},
+      {{"-i", "title.csv", "--skip-rows", "1", "--header", "--column", "手机"}, header + rows,
+       "pevro-lookup: title.csv:4: row 4" + refusal, 1},
+      {{"-i", "two.csv", "--skip-rows", "1", "--header", "--column", "手机"},
+       "",
+       "pevro-lookup: two.csv:3: the header has no column named \"手机\"; its columns are \"\"; line 4 holds it: "
+       "--skip-rows 2 makes that row the header\n",
+       2},
+      {{"-i", "two.csv", "--skip-rows", "2", "--header", "--column", "手机"}, header + rows,
+       "pevro-lookup: two.csv:6: row 5" + refusal, 1},
+      // Without a header the rows after the title are the table's.
+      {{"-i", "title.csv", "--skip-rows", "2", "--column", "2"}, rows, "pevro-lookup: title.csv:4: row 4" + refusal, 1},
+      {{"-i", "title.csv", "--skip-rows", "9", "--header"}, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    for (const char* threads : {"1", "3"}) {
+      std::vector<std::string> args = {"--csv", "--threads", threads, "--block-bytes", "16"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const testing::ChildRun run = lookup(dir, args);
+      EXPECT_EQ(run.out, c.out) << ::testing::PrintToString(args);
+      EXPECT_EQ(run.err, c.err) << ::testing::PrintToString(args);
+      EXPECT_EQ(run.status, c.status) << ::testing::PrintToString(args);
+    }
+  }
+  EXPECT_EQ(lookup(dir, {"--skip-rows", "1"}, "13800138000\n").status, 2);  // lines have no title rows
+}
+
 // Each export as its program saves it, decided before the first row.
 TEST(CliTableTest, EncodingsAreDecidedBeforeTheFirstRow) {
   std::string ascii_megabyte;
@@ -199,9 +287,10 @@ TEST(CliTableTest, EncodingsAreDecidedBeforeTheFirstRow) {
       {"a forced encoding that does not fit",
        {"--csv", "--encoding", "utf-8", "--column", "2"},
        gbk("张三") + ",13800138000\n",
-       gbk("张三") + ",13800138000,,,,,rejected,not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n",
-       "pevro-lookup: stdin:1: row 1: 13800138000: not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n",
-       "UTF-8 (--encoding)", 1},
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD,13800138000," + kBeijing + "\n",
+       "pevro-lookup: stdin:1: row 1: field 1: not valid UTF-8 (--encoding gbk reads GBK and GB18030 text); the row is "
+       "answered, those bytes written as U+FFFD\n",
+       "UTF-8 (--encoding)", 0},
       {"a workbook",
        {"--csv"},
        std::string("PK\x03\x04\x14\0\x06\0", 8),
@@ -244,6 +333,134 @@ for sheet in book.worksheets:
   return run.out;
 }
 
+// Every file holds valid UTF-8 by a strict reader (Python's), and every
+// workbook opens: what a spreadsheet or pandas meets reading the output.
+void expect_strict_utf8(const TempDir& dir, const std::vector<std::string>& texts,
+                        const std::vector<std::string>& workbooks) {
+  std::string files;
+  for (const std::string& name : texts) files += " " + (dir.path() / name).string();
+  const std::string script = R"(
+import sys
+for name in sys.argv[1:]:
+    try:
+        open(name, encoding='utf-8', errors='strict').read()
+    except UnicodeDecodeError as e:
+        print(name, e)
+)";
+  std::vector<std::string> args = {"-c", script};
+  for (const std::string& name : texts) args.push_back((dir.path() / name).string());
+  const testing::ChildRun run = testing::run_program("/usr/bin/python3", args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  for (const std::string& name : workbooks) read_workbook(dir.path() / name);
+}
+
+// Only the number's field decides a row: a field elsewhere that does not
+// decode is written as valid UTF-8 (U+FFFD in CSV, \xHH in a workbook), the
+// row answered, named once and counted; a number that does not decode is
+// refused. The rows lie near block edges under --threads too.
+TEST(CliTableTest, OnlyTheNumbersFieldDecidesARow) {
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  const std::string input = gbk("姓名,手机,备注\r\n张三,13800138000,好\r\n") + "\xFF,13800138000,x\r\n" + gbk("李四") +
+                            ",1380013800\x80,y\r\n";
+  dir.write("bad.csv", input);
+  std::string tsv = input;
+  std::replace(tsv.begin(), tsv.end(), ',', '\t');
+  dir.write("bad.tsv", tsv);
+  const std::string names = "province,city,area_code,card_type,outcome,reason";
+  const std::string refusal = "byte 0x80 (byte 11 of field 2) is neither UTF-8 nor GB18030";
+  const std::string messages =
+      "pevro-lookup: bad.csv:3: row 3: field 1: neither UTF-8 nor GB18030; the row is answered, those bytes written "
+      "as U+FFFD\n"
+      "pevro-lookup: bad.csv:4: row 4: 1380013800\\x80: " + refusal + "\n";
+  const testing::ChildRun csv = lookup(dir, {"--csv", "--header", "--column", "手机", "-i", "bad.csv", "-o", "out.csv",
+                                             "--summary"});
+  EXPECT_EQ(csv.status, 1);
+  EXPECT_EQ(testing::read_file(dir.path() / "out.csv"),
+            "姓名,手机,备注," + names + "\n张三,13800138000,好," + kBeijing + "\n\xEF\xBF\xBD,13800138000,x," + kBeijing +
+                "\n李四,1380013800\xEF\xBF\xBD,y,,,,,rejected," + refusal + "\n");
+  EXPECT_TRUE(csv.err.starts_with(messages)) << csv.err;
+  EXPECT_NE(csv.err.find("\n           1  cells with undecodable bytes\n"), std::string::npos) << csv.err;
+
+  const testing::ChildRun tab = lookup(dir, {"--tsv", "--header", "--column", "2", "-i", "bad.tsv", "-o", "out.tsv"});
+  EXPECT_EQ(tab.status, 1);
+  std::string tab_out = testing::read_file(dir.path() / "out.tsv");
+  std::replace(tab_out.begin(), tab_out.end(), '\t', ',');
+  EXPECT_EQ(tab_out, testing::read_file(dir.path() / "out.csv"));
+
+  const testing::ChildRun book = lookup(dir, {"--xlsx", "--header", "--column", "2", "-i", "bad.csv", "-o", "out.xlsx"});
+  EXPECT_EQ(book.status, 1);
+  EXPECT_NE(book.err.find("row 3: field 1: neither UTF-8 nor GB18030; the row is answered, those bytes written as "
+                          "\\xHH\n"), std::string::npos) << book.err;
+  const std::string cells = read_workbook(dir.path() / "out.xlsx");
+  EXPECT_NE(cells.find("[[\"\\\\xFF\", \"s\"], [\"13800138000\", \"s\"], [\"x\", \"s\"], [\"北京\", \"s\"]"),
+            std::string::npos) << cells;
+  EXPECT_NE(cells.find("[\"1380013800\\\\x80\", \"s\"]"), std::string::npos) << cells;
+
+  // Many such rows, cut into blocks of a few bytes on threads: one thread's
+  // output and messages.
+  std::string many = gbk("姓名,手机,备注\r\n");
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = i % 3 == 0 ? "\xFF" + std::to_string(i) : gbk("王") + std::to_string(i);
+    const std::string phone = i % 7 == 0 ? "1380013800\x80" : "13800138000";
+    many += name + "," + phone + "," + (i % 5 == 0 ? "\x81" : "ok") + "\r\n";
+  }
+  dir.write("many.csv", many);
+  for (const std::string mode : {"--csv", "--xlsx"}) {
+    const std::vector<std::string> args = {mode, "--header", "--column", "2", "-i", "many.csv", "--summary"};
+    std::vector<std::string> one = args;
+    one.insert(one.end(), {"--threads", "1", "-o", "one." + mode.substr(2)});
+    const testing::ChildRun alone = lookup(dir, one);
+    for (const char* block : {"1", "40"}) {
+      std::vector<std::string> threaded = args;
+      threaded.insert(threaded.end(), {"--threads", "3", "--block-bytes", block, "-o", "threads." + mode.substr(2)});
+      const testing::ChildRun run = lookup(dir, threaded);
+      EXPECT_EQ(run.err, alone.err) << mode << " " << block;
+      EXPECT_EQ(run.status, alone.status);
+      if (mode == "--csv") {
+        EXPECT_EQ(testing::read_file(dir.path() / "threads.csv"), testing::read_file(dir.path() / "one.csv"));
+      }
+    }
+  }
+  expect_strict_utf8(dir, {"out.csv", "out.tsv", "one.csv", "threads.csv"}, {"one.xlsx", "threads.xlsx"});
+}
+
+// Random bytes in every mode, on one thread and on several: every output
+// a strict reader takes as UTF-8, every workbook opens.
+TEST(CliTableTest, EveryOutputIsUtf8WhateverTheInput) {
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  std::mt19937 rng(26);
+  const std::string alphabet = std::string("0123456789,,,\t\"\r\n\n+ ") + "\x80\xA1\xB1\xFF\xC3\xE4\xED\xF0" +
+                               gbk("北京张") + "\xEF\xBB\xBF";
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> byte(0, 255), kind(0, 3);
+  const std::vector<std::string> modes[] = {{}, {"--json"}, {"--exact"}, {"--csv"}, {"--tsv", "--column", "2"},
+                                            {"--csv", "--header"}, {"--xlsx"}};
+  std::vector<std::string> texts, workbooks;
+  for (int round = 0; round < 8; ++round) {
+    std::string input;
+    for (int i = 0; i < 3000; ++i) {
+      input += kind(rng) == 0 ? static_cast<char>(byte(rng)) : alphabet[pick(rng)];
+    }
+    const std::string in = "in" + std::to_string(round);
+    dir.write(in, input);
+    for (std::size_t m = 0; m < std::size(modes); ++m) {
+      for (const char* threads : {"1", "3"}) {
+        const bool book = !modes[m].empty() && modes[m][0] == "--xlsx";
+        const std::string out = in + "." + std::to_string(m) + "." + threads + (book ? ".xlsx" : ".txt");
+        std::vector<std::string> args = modes[m];
+        args.insert(args.end(), {"-i", in, "-o", out, "--threads", threads, "--block-bytes", "64"});
+        const testing::ChildRun run = lookup(dir, args);
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << " " << run.err;
+        (book ? workbooks : texts).push_back(out);
+      }
+    }
+  }
+  expect_strict_utf8(dir, texts, workbooks);
+}
+
 TEST(CliTableTest, WorkbookReadsBackAsText) {
   TempDir dir;
   dir.write("pevro.dat", kData);
@@ -264,10 +481,10 @@ TEST(CliTableTest, WorkbookReadsBackAsText) {
             "[" + cell("李四") + ", " + cell("17000001234") + ", " + cell("x") + ", " + cell("未知") + ", " +
                 cell("未知") + ", " + cell("未知") + ", " + cell("中国联通") + ", " + cell("found") + ", " +
                 cell("extra") + "]\n"
-            // A row that does not decode keeps its bytes, and a control
-            // byte is seen: both as \xHH.
+            // A field that does not decode keeps its bytes, and a control
+            // byte is seen: both as \xHH; the row is answered all the same.
             "[" + cell("\\\\xCD\\\\xF5") + ", " + cell("1") + ", " + cell("\\\\x01") + ", " + cell("rejected") +
-                ", " + cell("not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)") + "]\n");
+                ", " + cell("not a mobile number: not eleven digits once +86, 0086 or 86 is dropped") + "]\n");
 
   // Characters a sheet's XML cannot hold, or holds but tells readers not to
   // use, are shown as the bytes they are, as control bytes are.
@@ -352,7 +569,8 @@ TEST(CliTableTest, SheetsGoOnUnderTheHeaderAgain) {
     sink.write_block("c,3\n");
     sink.close();
   }
-  EXPECT_EQ(diagnostics, "");
+  EXPECT_EQ(diagnostics, "pevro-lookup: rows.xlsx: sheet 1 is full with its 3 rows; the rows go on in sheet 2, under "
+                         "the header again\n");
   EXPECT_EQ(read_workbook(path),
             "Sheet1 A2 True False\n"
             "[[\"name\", \"s\"], [\"n\", \"s\"]]\n[[\"a\", \"s\"], [\"1\", \"s\"]]\n[[\"b\", \"s\"], [\"2\", \"s\"]]\n"
@@ -371,6 +589,7 @@ TEST(CliTableTest, SummaryCountsTheRun) {
   const std::string text = run.err.substr(run.err.find("pevro-lookup: summary"));
   EXPECT_EQ(text,
             "pevro-lookup: summary of 8 rows read (encoding UTF-8)\n"
+            "  data file ./pevro.dat: 3 records, 1002 of the 1,000,000 mobile prefixes\n"
             "           2  found with a place\n"
             "           1  found with a card type only\n"
             "           1  not found\n"
@@ -382,6 +601,7 @@ TEST(CliTableTest, SummaryCountsTheRun) {
             "           0  without data (missing_data)\n"
             "           0  met a read error of the data file (io_error)\n"
             "           1  irregular rows (1 short, 0 long)\n"
+            "           0  cells with undecodable bytes\n"
             "  found by province:\n"
             "           1    北京\n"
             "           1    未知\n"
@@ -394,8 +614,69 @@ TEST(CliTableTest, SummaryCountsTheRun) {
             "\"by_reason\":{\"not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\":2,"
             "\"not a mobile number: a spreadsheet wrote it in scientific form and dropped digits; format the column "
             "as text and export it again\":1,\"the row ends before the number's column\":1}},\"missing_data\":0,"
-            "\"io_error\":0,\"irregular_rows\":{\"short\":1,\"long\":0},\"encoding\":\"UTF-8\",\"by_province\":{"
+            "\"io_error\":0,\"irregular_rows\":{\"short\":1,\"long\":0},\"cells_with_undecodable_bytes\":0,\"encoding\":\"UTF-8\",\"data_file\":{\"path\":\"./pevro.dat\",\"records\":3,\"prefixes\":1002},\"by_province\":{"
             "\"北京\":1,\"未知\":1,\"江苏\":1},\"by_card_type\":{\"中国移动\":2,\"中国联通\":1}}\n");
+}
+
+// A file refused throughout names its first thousand rows and counts the
+// rest; a column that holds no numbers is said once, with the column that
+// does; --quiet says nothing about rows. On one thread and on several.
+TEST(CliTableTest, MessagesAreCappedAndHintAtTheColumn) {
+  TempDir dir;
+  dir.write("pevro.dat", kData);
+  std::string short_numbers, names = "姓名,手机,备注\n", notes = "姓名,备注\n", few = "姓名,手机\n";
+  for (int i = 0; i < 1500; ++i) short_numbers += "139\n";
+  for (int i = 0; i < 1200; ++i) names += "张" + std::to_string(i) + ",13800138000,x\n";
+  for (int i = 0; i < 30; ++i) notes += "张" + std::to_string(i) + ",x\n";
+  for (int i = 0; i < 19; ++i) few += "张,13800138000\n";
+  dir.write("short.txt", short_numbers);
+  dir.write("names.csv", names);
+  dir.write("notes.csv", notes);
+  dir.write("few.csv", few);
+  const std::string reason = ": 139: not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string first_line;  // of standard error
+    std::string last_lines;  // standard error's end
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {{"-i", "short.txt"}, "pevro-lookup: short.txt:1" + reason,
+       "pevro-lookup: short.txt:1000" + reason + "pevro-lookup: 1000 of the first 1000 lines hold no number\n"
+       "pevro-lookup: 500 more lines about rows are left out after the first 1000 (--summary counts every row by its "
+       "reason; --quiet leaves out all)\n",
+       1002},
+      {{"-i", "short.txt", "--quiet"}, "", "", 0},
+      {{"--csv", "--header", "--column", "姓名", "-i", "names.csv"},
+       "pevro-lookup: names.csv:2: row 2: 张0: not a mobile number: holds a character other than digits, spaces, "
+       "dashes, dots and parentheses\n",
+       "pevro-lookup: 1000 of the first 1000 rows hold no number in column 1 (\"姓名\"); column 2 (\"手机\") looks "
+       "like phone numbers: --column 2\n"
+       "pevro-lookup: 200 more lines about rows are left out after the first 1000 (--summary counts every row by its "
+       "reason; --quiet leaves out all)\n",
+       1002},
+      {{"--csv", "--header", "--column", "1", "-i", "notes.csv"}, "",
+       "pevro-lookup: 30 of the first 30 rows hold no number in column 1 (\"姓名\"); no other column looks like "
+       "phone numbers either\n",
+       31},
+      {{"--csv", "--header", "--column", "1", "-i", "few.csv"}, "", "", 19},  // too few rows to say
+      {{"--csv", "--header", "--column", "1", "-i", "names.csv", "--quiet"}, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string one_err;
+    for (const char* threads : {"1", "3"}) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"--threads", threads, "--block-bytes", "64"});
+      const testing::ChildRun run = lookup(dir, args);
+      SCOPED_TRACE(::testing::PrintToString(args));
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(static_cast<std::size_t>(std::count(run.err.begin(), run.err.end(), '\n')), c.lines);
+      EXPECT_TRUE(run.err.starts_with(c.first_line)) << run.err.substr(0, 300);
+      EXPECT_TRUE(run.err.ends_with(c.last_lines)) << run.err.substr(run.err.size() - std::min<std::size_t>(run.err.size(), 400));
+      if (one_err.empty()) one_err = run.err;
+      EXPECT_EQ(run.err, one_err);
+    }
+  }
 }
 
 // What is wrong with the data file is said once, before the rows, with the
@@ -440,16 +721,20 @@ TEST(CliTableTest, DataFileTroublesAreSaidOnce) {
       {"book.xlsx", 1, "book.xlsx is a ZIP file, such as an .xlsx workbook, not text: make CSV of it first, e.g. "
                        "xlsx2csv FILE.xlsx > FILE.csv (Debian package xlsx2csv)", 4},
       // Records were read: a data file gone wrong, not another kind; the
-  // numbers its first record covers are found.
+      // numbers its first record covers are found.
       {"late.dat", 3, "", 0},
   };
   for (const auto& file : files) {
     SCOPED_TRACE(file.name);
     const testing::ChildRun run = lookup(dir, {"--data", file.name}, many);
     EXPECT_EQ(run.status, file.status);
-    EXPECT_EQ(run.err, std::string("pevro-lookup: the data file ") + file.name + " cannot be read from line " +
-                           std::to_string(file.line) + " (Invalid numeric input); numbers that no earlier record " +
-                           "covers answer io_error\n" + (file.instead.empty() ? "" : "pevro-lookup: " + file.instead + "\n"));
+    const std::string where = " line " + std::to_string(file.line) + " (Invalid numeric input)";
+    const std::string stops = file.status == 4 ? " holds no record it can read: it fails at" + where +
+                                                     ", so every number answers io_error\n"
+                                               : " cannot be read from" + where +
+                                                     "; numbers that no earlier record covers answer io_error\n";
+    EXPECT_EQ(run.err, std::string("pevro-lookup: the data file ") + file.name + stops +
+                           (file.instead.empty() ? "" : "pevro-lookup: " + file.instead + "\n"));
   }
   const testing::ChildRun missing = lookup(dir, {"--data", "absent.dat", "--csv"}, many);
   EXPECT_EQ(missing.status, 4);
@@ -469,7 +754,8 @@ TEST(CliTableTest, FilesAreNamedAsFiles) {
                        "its lines\n");
   const testing::ChildRun read = lookup(dir, {"-i", "in/nums.txt", "--json"});
   EXPECT_EQ(read.status, 1);
-  EXPECT_EQ(read.err, "pevro-lookup: in/nums.txt:2: x: 输入错误\n");
+  EXPECT_EQ(read.err, "pevro-lookup: in/nums.txt:2: x: not a mobile number: holds a character other than digits, "
+                      "spaces, dashes, dots and parentheses\n");
   EXPECT_EQ(lookup(dir, {"--input", "in"}).err, "pevro-lookup: cannot read in: it is a folder\n");
   // A number that is also a file's name is still a number.
   dir.write("13800138000", "");

@@ -67,7 +67,7 @@ TEST(CliTest, JsonGivesEveryOutcome) {
   TempDir dir;
   dir.write("good.dat", kFixture);
   dir.write("bad.dat", "13O0000 1300999 x\r\n");
-  const CliRun found = run_cli(dir, "--json --data good.dat 13912345678 18612345678 139123");
+  const CliRun found = run_cli(dir, "--json --exact --data good.dat 13912345678 18612345678 139123");
   EXPECT_EQ(found.status, 1);
   EXPECT_EQ(found.out,
             "{\"input\":\"13912345678\",\"outcome\":\"found\",\"province\":\"江苏\",\"city\":\"南京\","
@@ -77,6 +77,10 @@ TEST(CliTest, JsonGivesEveryOutcome) {
             "{\"input\":\"139123\",\"outcome\":\"rejected\",\"message\":\"输入错误\","
             "\"caption\":\"请检查(号码要有效)\"}\n");
   EXPECT_EQ(found.err, "pevro-lookup: 139123: 输入错误\n");
+  // Read as written, the refusal says why, and the window's caption is not shown.
+  EXPECT_EQ(run_cli(dir, "--json --data good.dat 139123").out,
+            "{\"input\":\"139123\",\"outcome\":\"rejected\",\"message\":\"not a mobile number: not eleven digits "
+            "once +86, 0086 or 86 is dropped\"}\n");
 
   // A run without data has a status of its own.
   const CliRun missing = run_cli(dir, "--json --data absent.dat 13912345678");
@@ -95,18 +99,28 @@ TEST(CliTest, JsonGivesEveryOutcome) {
   // The rows' messages cannot name the file; one line before them does,
   // once for the run.
   EXPECT_EQ(malformed.err,
-            "pevro-lookup: the data file bad.dat cannot be read from line 1 (Invalid numeric input); numbers "
-            "that no earlier record covers answer io_error\n");
+            "pevro-lookup: the data file bad.dat holds no record it can read: it fails at line 1 (Invalid numeric "
+            "input), so every number answers io_error\n");
 
-  // Read in part: the rows it cannot answer are refused rows.
+  // Read in part: the rows it cannot answer are refused rows, and the line
+  // it stops at is named as an editor shows it.
   dir.write("half.dat", kFixture + "13O0000 1300999 x\r\n");
+  EXPECT_EQ(run_cli(dir, "--data half.dat 13912345678").err,
+            "pevro-lookup: the data file half.dat cannot be read from line 3 (Invalid numeric input); numbers that no "
+            "earlier record covers answer io_error\n");
+  // An edited export of the data, saved as a table, says how to make it one.
+  dir.write("edited.csv", "prefix,province,city\n1391234,江苏,南京\n");
+  EXPECT_EQ(run_cli(dir, "--data edited.csv 13912345678").err,
+            "pevro-lookup: the data file edited.csv holds no record it can read: it fails at line 1 (Invalid numeric "
+            "input), so every number answers io_error\npevro-lookup: edited.csv looks like a CSV table (line 1 holds "
+            "commas); pevro-data import -o pevro.dat edited.csv makes a data file of it\n");
   EXPECT_EQ(run_cli(dir, "--data half.dat 13912345678 18612345678").status, 1);
 }
 
 TEST(CliTest, ReadsOneQueryPerLineFromStandardInput) {
   TempDir dir;
   dir.write("pevro.dat", kFixture);
-  const CliRun run = run_cli(dir, "", "13912345678\r\n\n 1391234\n\xFF\t\"x\nlast1391234");
+  const CliRun run = run_cli(dir, "--exact", "13912345678\r\n\n 1391234\n\xFF\t\"x\nlast1391234");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "13912345678\t江苏\t南京\t025\t中国移动\n"
@@ -165,9 +179,14 @@ TEST(CliTest, OutputClosedEarlyEndsQuietly) {
 TEST(CliTest, TabSeparatedOutputEscapesEveryControlByte) {
   TempDir dir;
   dir.write("pevro.dat", kFixture);
-  const CliRun run = run_cli(dir, "", std::string("a\0b\x01\x1F\x7F\\c\td\re", 12) + "\n");
-  EXPECT_EQ(run.out, "a\\x00b\\x01\\x1F\\x7F\\\\c\\td\\re\t输入错误\n");
-  EXPECT_EQ(run.err, "pevro-lookup: stdin:1: a\\x00b\\x01\\x1F\\x7F\\\\c\\td\\re: 输入错误\n");
+  const std::string bad_character =
+      "not a mobile number: holds a character other than digits, spaces, dashes, dots and parentheses";
+  for (const char* args : {"", "--exact"}) {
+    const std::string reason = *args ? "输入错误" : bad_character;
+    const CliRun run = run_cli(dir, args, std::string("a\0b\x01\x1F\x7F\\c\td\re", 12) + "\n");
+    EXPECT_EQ(run.out, "a\\x00b\\x01\\x1F\\x7F\\\\c\\td\\re\t" + reason + "\n") << args;
+    EXPECT_EQ(run.err, "pevro-lookup: stdin:1: a\\x00b\\x01\\x1F\\x7F\\\\c\\td\\re: " + reason + "\n") << args;
+  }
 }
 
 // Every way of writing standard output is checked: rows, --help, --version.
@@ -215,14 +234,18 @@ TEST(CliTest, CsvRoundTrips) {
        "pevro-lookup: stdin:2: row 2: 139: not a mobile number: not eleven digits once +86, 0086 or 86 is dropped\n",
        1},
       // GBK, as Excel writes it on a Chinese system: read as GB18030, written
-      // as UTF-8; a row that does not decode keeps its bytes
-      {"--csv --header --column 2", gbk("姓名,手机\r\n张三,13912345678\r\n") + "\x80,139\r\n",
+      // as UTF-8; a number that does not decode is refused, and shown with
+      // U+FFFD, as CSV has no escape for bytes
+      {"--csv --header --column 2", gbk("姓名,手机\r\n张三,13912345678\r\n") + "x,139\x80\r\n",
        "姓名,手机" + header + "张三,13912345678" + jiangsu +
-           "\x80,139,,,,,rejected,byte 0x80 (byte 1 of field 1) is neither UTF-8 nor GB18030\n",
-       "pevro-lookup: stdin:3: row 3: 139: byte 0x80 (byte 1 of field 1) is neither UTF-8 nor GB18030\n", 1},
+           "x,139\xEF\xBF\xBD,,,,,rejected,byte 0x80 (byte 4 of field 2) is neither UTF-8 nor GB18030\n",
+       "pevro-lookup: stdin:3: row 3: 139\\x80: byte 0x80 (byte 4 of field 2) is neither UTF-8 nor GB18030\n", 1},
+      // Only the number's field decides the row: another that does not
+      // decode is answered around, with U+FFFD for its bytes
       {"--csv --encoding utf-8 --column 2", gbk("张三") + ",13912345678\n",
-       gbk("张三") + ",13912345678,,,,,rejected,not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n",
-       "pevro-lookup: stdin:1: row 1: 13912345678: not valid UTF-8 (--encoding gbk reads GBK and GB18030 text)\n", 1},
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD,13912345678" + jiangsu,
+       "pevro-lookup: stdin:1: row 1: field 1: not valid UTF-8 (--encoding gbk reads GBK and GB18030 text); the row is "
+       "answered, those bytes written as U+FFFD\n", 0},
       // A file that mixes UTF-8 rows with GBK ones is read as GB18030 from
       // the first row on, and says so
       {"--csv --column 2", "李四,13912345678\n" + gbk("张三") + ",13912345678\n",
@@ -363,9 +386,10 @@ std::string window_csv_answer(const std::string& text, DataFileSystem& files) {
 std::string csv_answer(cli::RowAnswerer& answerer, const std::string& csv, std::size_t column) {
   testing::MemorySource source(csv, 3);
   CsvReader reader(source);
-  CsvRecord record;
+  cli::TableRows records(reader, false);
   std::string out, diagnostics;
-  while (reader.next(record)) answerer.answer_record(record, column, out, diagnostics);
+  while (answerer.answer_next(records, out, diagnostics, SIZE_MAX, column)) {
+  }
   return out;
 }
 
@@ -387,24 +411,25 @@ void expect_block_answers_as_line_answers(const IndexedLookup& batch, cli::Forma
     const std::string first = i % 5 == 0 ? "名" : i % 7 == 0 ? "a\rb" : "r" + std::to_string(i);
     const std::string row = csv ? first + "," + inputs[i] + ",x" : inputs[i];
     block += row + (i % 3 == 1 ? "\r\n" : "\n");
-    if (!csv) one_by_one.answer_line(inputs[i], i + 1, expected_out, expected_diagnostics);
   }
   if (csv) {
     testing::MemorySource source(block, 7);
     CsvReader reader(source);
-    CsvRecord record;
-    while (reader.next(record)) one_by_one.answer_record(record, 1, expected_out, expected_diagnostics);
+    cli::TableRows records(reader, false);
+    while (one_by_one.answer_next(records, expected_out, expected_diagnostics, SIZE_MAX, 1)) {
+    }
+  } else {
+    cli::QueryRows queries(inputs, 1);
+    while (one_by_one.answer_next(queries, expected_out, expected_diagnostics, SIZE_MAX)) {
+    }
   }
   cli::RowAnswerer blocks(batch, settings);
   std::string out, diagnostics;
-  std::string_view lines = block;
-  std::size_t line_number = 0;
-  while (!lines.empty()) {
-    const std::size_t before = lines.size();
-    blocks.answer_lines(lines, line_number, out, diagnostics, out.size() + flush_at, 1);
-    ASSERT_LT(lines.size(), before);
+  cli::TextLines lines(block);
+  for (std::size_t rows = 0; blocks.answer_next(lines, out, diagnostics, out.size() + flush_at, 1); rows = blocks.counts().rows) {
+    ASSERT_GT(blocks.counts().rows, rows);  // each call takes a row at least
   }
-  EXPECT_EQ(line_number, inputs.size());
+  EXPECT_EQ(blocks.counts().rows, inputs.size());
   EXPECT_EQ(out, expected_out) << file;
   EXPECT_EQ(diagnostics, expected_diagnostics) << file;
   EXPECT_EQ(blocks.any_refused(), one_by_one.any_refused());

@@ -108,7 +108,7 @@ TEST(FaultTest, UnreadableDataFileIsAccessDenied) {
   // The command line: every accepted number gets the failure; the input
   // check still comes first.
   const LookupRun run =
-      run_lookup(dir.path(), {"--json", "13912345678", "139123", "18612345678"}, {}, lookup.string(), true);
+      run_lookup(dir.path(), {"--json", "--exact", "13912345678", "139123", "18612345678"}, {}, lookup.string(), true);
   EXPECT_EQ(run.status, 4);  // a run without data
   EXPECT_EQ(run.out,
             "{\"input\":\"13912345678\",\"outcome\":\"io_error\",\"code\":5,\"message\":\"File access denied.\"}\n"
@@ -155,7 +155,7 @@ TEST_P(OddFileTest, WindowAndCommandLineGiveTheSameAnswer) {
   dir.write("pevro.dat", c.bytes);
   EXPECT_EQ(window_answer(dir.path(), c.input), c.window);
 
-  const LookupRun run = run_lookup(dir.path(), {"--json", "--", c.input});
+  const LookupRun run = run_lookup(dir.path(), {"--json", "--exact", "--", c.input});
   std::string input_json;
   for (const unsigned char ch : c.input) {
     if (ch < 0x20) {
@@ -247,8 +247,8 @@ TEST(FaultTest, HundredMegabyteRegionText) {
   const std::string too_long = R"("outcome":"io_error","code":1000,"message":"Record longer than 1 MiB."})";
   EXPECT_EQ(run.out, "{\"input\":\"13000001234\"," + too_long + "\n{\"input\":\"18612345678\"," + too_long +
                          "\n{\"input\":\"13912345678\"," + too_long + "\n");
-  EXPECT_EQ(run.err, "pevro-lookup: the data file ./pevro.dat cannot be read from line 1 (Record longer than 1 MiB); "
-                     "numbers that no earlier record covers answer io_error\n");
+  EXPECT_EQ(run.err, "pevro-lookup: the data file ./pevro.dat holds no record it can read: it fails at line 1 (Record "
+                     "longer than 1 MiB), so every number answers io_error\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -335,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 // Only a LF (or CR LF) is a line end: a CR at the very end of the input, with
-// no LF after it, belongs to the query and shows in its echo.
+// no LF after it, belongs to the query and shows in its echo (under the
+// window's rule, which takes the digits before it).
 
 TEST(FaultTest, FinalCrWithoutLineFeedIsKeptInTheQuery) {
   TempDir dir;
@@ -347,12 +348,13 @@ TEST(FaultTest, FinalCrWithoutLineFeedIsKeptInTheQuery) {
       {"1391234\r", "1391234\\r\t江苏\t南京\t025\t中国移动\n"},
       {"1391234\r\r\n", "1391234\\r\t江苏\t南京\t025\t中国移动\n"},
   };
-  for (const auto& [input, output] : cases) EXPECT_EQ(run_lookup(dir.path(), {}, input).out, output) << input;
+  for (const auto& [input, output] : cases) EXPECT_EQ(run_lookup(dir.path(), {"--exact"}, input).out, output) << input;
 }
 
 // ---------------------------------------------------------------------------
 // A million lines of input, broken UTF-8 and very long lines among them: one
-// output line per input line, in order.
+// output line per input line, in order (the window's rule, whose lines are
+// bytes as typed).
 
 TEST(FaultTest, MillionLinesWithBrokenTextAndLongLinesAnswerEveryLine) {
   TempDir dir;
@@ -406,12 +408,17 @@ TEST(FaultTest, MillionLinesWithBrokenTextAndLongLinesAnswerEveryLine) {
     }
   }
 
-  const LookupRun run = run_lookup(dir.path(), {}, input);
+  const LookupRun run = run_lookup(dir.path(), {"--exact"}, input);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(count_lines(run.out), static_cast<std::size_t>(kLines));
   EXPECT_TRUE(run.out == expected) << "output differs; " << run.out.size() << " bytes vs " << expected.size();
-  // One diagnostic line per refused query, and nothing else.
-  EXPECT_EQ(count_lines(run.err), refused);
+  // One diagnostic line per refused query, and nothing else, up to the
+  // first thousand; then one line with the count of the rest.
+  EXPECT_EQ(count_lines(run.err), 1001u);
+  EXPECT_TRUE(run.err.ends_with("\npevro-lookup: " + std::to_string(refused - 1000) +
+                                " more lines about rows are left out after the first 1000 (--summary counts every "
+                                "row by its reason; --quiet leaves out all)\n"))
+      << run.err.substr(run.err.size() - 300);
 }
 
 // ---------------------------------------------------------------------------
@@ -544,7 +551,8 @@ TEST(FaultTest, StandardStreamsNamedAsFilesAreWrittenInPlace) {
   TempDir dir;
   dir.write("pevro.dat", kGoodLine);
   dir.write("n.txt", "13912345678\n139\n");
-  const std::string answers = "13912345678\t江苏\t南京\t025\t中国移动\n139\t输入错误\n";
+  const std::string short_number = "not a mobile number: not eleven digits once +86, 0086 or 86 is dropped";
+  const std::string answers = "13912345678\t江苏\t南京\t025\t中国移动\n139\t" + short_number + "\n";
   const std::string cd = "cd '" + dir.path().string() + "' && ";
   const std::string lookup = "'" PEVRO_LOOKUP_EXE "' ";
 
@@ -558,7 +566,7 @@ TEST(FaultTest, StandardStreamsNamedAsFilesAreWrittenInPlace) {
   dir.write("log", "kept\n");
   EXPECT_EQ(run_shell(cd + lookup + "-i n.txt --summary-json /dev/stderr 2>> log").status, 1);
   const std::string log = read_file(dir.path() / "log");
-  EXPECT_TRUE(log.starts_with("kept\npevro-lookup: n.txt:2: 139: 输入错误\n{\"rows\":2,")) << log;
+  EXPECT_TRUE(log.starts_with("kept\npevro-lookup: n.txt:2: 139: " + short_number + "\n{\"rows\":2,")) << log;
 
   const ChildRun summary_piped = run_shell(cd + lookup + "-i n.txt -o out.txt --summary-json /dev/stdout | cat");
   EXPECT_TRUE(summary_piped.out.starts_with("{\"rows\":2,")) << summary_piped.out << summary_piped.err;
@@ -584,8 +592,8 @@ TEST(FaultTest, EachAnswerComesBeforeTheNextNumberIsSent) {
     std::vector<std::pair<std::string, std::string>> exchange;  // a line sent, the answer awaited
   };
   const Mode modes[] = {
-      {{}, {{"13912345678\n", "13912345678\t江苏\t南京\t025\t中国移动\n"}, {"139\n", "139\t输入错误\n"}}},
-      {{"--normalize"},
+      {{"--exact"}, {{"13912345678\n", "13912345678\t江苏\t南京\t025\t中国移动\n"}, {"139\n", "139\t输入错误\n"}}},
+      {{},
        {{"+86 139 1234 5678\n", "+86 139 1234 5678\t江苏\t南京\t025\t中国移动\n"},
         {"南京 13912345678\n", "南京 13912345678\tnot a mobile number: holds a character other than digits, spaces, "
                                "dashes, dots and parentheses\n"}}},

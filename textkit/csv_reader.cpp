@@ -42,6 +42,7 @@ std::size_t CsvReader::find_separator(std::string_view text, std::size_t from) c
 }
 
 void CsvReader::read_more(std::size_t at_least) {
+  quote_known_ = false;
   if (pos_ > 0) {
     buffer_.erase(0, pos_);
     pos_ = 0;
@@ -146,8 +147,15 @@ std::string_view CsvReader::plain_lines(std::size_t& first_line) {
   if (pos_ == buffer_.size() && !eof_) read_more(block_size_);
   const char* const start = buffer_.data() + pos_;
   const std::size_t left = buffer_.size() - pos_;
-  const void* quote = dialect_.quotes ? std::memchr(start, '"', left) : nullptr;
-  const std::size_t plain = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - start) : left;
+  // The first quote is looked for once per buffer, not once per call: a
+  // caller that takes the lines a block at a time would scan the rest of
+  // the buffer again for each block.
+  if (dialect_.quotes && (!quote_known_ || quote_at_ < pos_)) {
+    const void* quote = std::memchr(start, '"', left);
+    quote_at_ = quote ? pos_ + static_cast<std::size_t>(static_cast<const char*>(quote) - start) : buffer_.size();
+    quote_known_ = true;
+  }
+  const std::size_t plain = dialect_.quotes ? quote_at_ - pos_ : left;
   const void* last_lf = ::memrchr(start, '\n', plain);
   if (!last_lf) return {};
   return {start, static_cast<std::size_t>(static_cast<const char*>(last_lf) - start) + 1};

@@ -166,6 +166,10 @@ class CsvReader {
   bool started_ = false;
   std::size_t line_ = 1;
   std::size_t record_start_ = 0;  // the last record's offset in the buffer
+  // The first quote at or after pos_ in the buffer (its size: none), for
+  // plain_lines(); unknown after the buffer changes.
+  std::size_t quote_at_ = 0;
+  bool quote_known_ = false;
   std::size_t max_record_;
   bool skipping_ = false;  // passing over the rest of a record too long to read
   std::string too_long_problem_;

@@ -94,6 +94,12 @@ Writer& Writer::value(bool b) {
   return *this;
 }
 
+Writer& Writer::null_value() {
+  before_value();
+  out_ += "null";
+  return *this;
+}
+
 Writer& Writer::raw_members(std::string_view rendered) {
   if (rendered.empty()) return *this;
   before_value();

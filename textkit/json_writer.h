@@ -43,6 +43,7 @@ class Writer {
   Writer& value(std::string_view utf8);
   Writer& value(const char* utf8) { return value(std::string_view(utf8)); }
   Writer& value(bool b);
+  Writer& null_value();
   template <std::integral T>
     requires(!std::same_as<T, bool>)
   Writer& value(T number) {

@@ -45,11 +45,11 @@ TEST_F(BuildCommand, OutputPassesStrictCheckAndAnswersKnownNumbers) {
   EXPECT_EQ(check.status, 0) << check.out.substr(0, 2000);
   EXPECT_NE(check.out.find(" 0 errors, 0 warnings"), std::string::npos) << check.out.substr(0, 2000);
 
-  EXPECT_EQ(lookup("13800138000 13912345678 18612345678 1000000"),
+  EXPECT_EQ(lookup("13800138000 13912345678 18612345678 10000001234"),
             "13800138000\t北京\t北京\t010\t中国移动\n"
             "13912345678\t江苏\t常州\t0519\t中国移动\n"
             "18612345678\t北京\t北京\t010\t中国联通\n"
-            "1000000\t未知\t未知\t未知\t未知\n");
+            "10000001234\t未知\t未知\t未知\t未知\n");
 }
 
 // One well-known number for each rule the data set is made by.

@@ -271,7 +271,7 @@ TEST(RowLimit, EveryCommandStopsWhereTheLookupStops) {
   };
   const Case cases[] = {
       {quote(PEVRO_LOOKUP_EXE) + " --data FILE 13800000000", 4,
-       "pevro-lookup: the data file over.dat cannot be read from line 1"},
+       "pevro-lookup: the data file over.dat holds no record it can read: it fails at line 1"},
       {data_tool() + "check FILE", 1, "over.dat:1: error: the record's text is 1048577 bytes, longer than 1 MiB"},
       {data_tool() + "export -o out.csv FILE", 1, stops + "; nothing written"},
       {data_tool() + "import -o out.dat FILE", 1, stops + "; nothing written"},
