@@ -73,12 +73,20 @@ std::optional<std::size_t> find_named_column(const std::vector<std::string_view>
     semicolons |= field.find(';') != std::string_view::npos;
     commas |= field.find(',') != std::string_view::npos;
   }
+  // The hint says where the rows were split, so that it never reads as if
+  // the delimiter the user named had been ignored.
+  const std::string split = delimiter == '\t'  ? "tabs"
+                            : delimiter == ',' ? "commas"
+                            : delimiter == ';' ? "semicolons"
+                                               : std::string("'") + delimiter + "'";
   if (tabs && delimiter != '\t') {
-    error += "; the header holds tabs: --tsv reads a tab-separated table";
+    error += "; the header holds tabs, but its rows are split at " + split + ": --tsv splits them at tabs";
   } else if (semicolons && delimiter != ';') {
-    error += "; the header holds semicolons: --delimiter ';' reads a table split by them";
+    error += "; the header holds semicolons, but its rows are split at " + split +
+             ": --delimiter ';' splits them there";
   } else if (commas && delimiter != ',') {
-    error += "; the header holds commas: --csv reads a comma-separated table";
+    error += "; the header holds commas, but its rows are split at " + split +
+             ": --csv with no --tsv or --delimiter splits them at commas";
   }
   return std::nullopt;
 }

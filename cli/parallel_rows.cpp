@@ -181,8 +181,9 @@ bool ParallelRows::run(RowBlocks& blocks, RowAnswerer& main, BlockOutput& out, B
         try {
           threads.emplace_back([&, i] { work(answerers_[i]->answerer, slots_[i], main, out, diagnostics); });
         } catch (const std::system_error& e) {
-          diagnostics.buffer() += "pevro-lookup: --threads " + std::to_string(slots_.size()) + ": thread " +
-                                  std::to_string(i + 1) + " could not be started: " +
+          // Named as a thread of so many, whether the count was given or is the cores'.
+          diagnostics.buffer() += "pevro-lookup: thread " + std::to_string(i + 1) + " of " +
+                                  std::to_string(slots_.size()) + " could not be started: " +
                                   system_error_text(e.code().value()) + " Answering on " + std::to_string(i) +
                                   (i == 1 ? " thread\n" : " threads\n");
           break;

@@ -180,7 +180,7 @@ TEST(CliTableTest, AnswersStayUnderTheirNamesWhateverTheRowShape) {
       {{"--csv", "--header", "--column", "4"}, "a,b\n1,2\n", "", "pevro-lookup: stdin:1: --column 4 is past the header's 2 columns\n", 2},
       {{"--csv", "--header", "--column", "phone"}, "id\tphone\n1\t13800138000\n", "",
        "pevro-lookup: stdin:1: the header has no column named \"phone\"; its columns are \"id\\tphone\"; the header "
-       "holds tabs: --tsv reads a tab-separated table\n",
+       "holds tabs, but its rows are split at commas: --tsv splits them at tabs\n",
        2},
   };
   TempDir dir;
@@ -533,11 +533,17 @@ pandas.DataFrame({'name': ['张三'], 'phone': ['13800138000']}).to_csv(sys.argv
       // What the user named wins, and the hint names the other option.
       {{"--csv", "--header", "--column", "phone", "-i", "excel.txt"}, "",
        "pevro-lookup: excel.txt:1: the header has no column named \"phone\"; its columns are \"name\\tphone\"; the "
-       "header holds tabs: --tsv reads a tab-separated table\n",
+       "header holds tabs, but its rows are split at commas: --tsv splits them at tabs\n",
        2},
       {{"--tsv", "--header", "--column", "phone", "-i", "pandas.csv"}, "",
        "pevro-lookup: pandas.csv:1: the header has no column named \"phone\"; its columns are \"name,phone\"; the "
-       "header holds commas: --csv reads a comma-separated table\n",
+       "header holds commas, but its rows are split at tabs: --csv with no --tsv or --delimiter splits them at "
+       "commas\n",
+       2},
+      {{"--csv", "--delimiter", ";", "--header", "--column", "phone", "-i", "pandas.csv"}, "",
+       "pevro-lookup: pandas.csv:1: the header has no column named \"phone\"; its columns are \"name,phone\"; the "
+       "header holds commas, but its rows are split at semicolons: --csv with no --tsv or --delimiter splits them "
+       "at commas\n",
        2},
   };
   for (const auto& c : cases) {

@@ -681,7 +681,7 @@ TEST(FaultTest, StatusesTellWhatHappened) {
   const ChildRun limited = run_program("/usr/bin/env", limit, ChildOptions{.dir = dir.path(), .as_nobody = true});
   EXPECT_EQ(limited.status, 0);
   EXPECT_TRUE(limited.out == one.out) << limited.out.size() << " bytes of " << one.out.size();
-  EXPECT_EQ(limited.err, "pevro-lookup: --threads 4: thread 2 could not be started: Resource temporarily "
+  EXPECT_EQ(limited.err, "pevro-lookup: thread 2 of 4 could not be started: Resource temporarily "
                          "unavailable. Answering on 1 thread\n");
 }
 
