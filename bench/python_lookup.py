@@ -70,11 +70,11 @@ def load():
         return " ".join(average.read().split()[:3])
 
 
-def random_numbers(rows, seed):
+def random_numbers(rows, stream):
     import numpy as np
 
     # 1, a digit from 3 to 9, nine digits: as bench/cli_throughput.sh makes them.
-    rng = np.random.default_rng(seed)
+    rng = np.random.default_rng(stream)
     return (10 + rng.integers(3, 10, rows)) * 10**9 + rng.integers(0, 10**9, rows)
 
 
