@@ -79,7 +79,7 @@ std::optional<ImportResult> answers_of(Result<SourceFile>& file, const TableOpti
   Result<ImportResult> rows = file->format->read(*file->ahead, table);
   if (!rows) {
     print_message(placed(rows.failure()));
-    if (file->guessed && rows.failure().file.empty()) print_message(guessed_format_hint(*file->format));
+    if (file->guessed && format_may_be_wrong(rows.failure())) print_message(guessed_format_hint(*file->format));
     return std::nullopt;
   }
   for (const std::string& note : rows->text_notes) print_message(note);

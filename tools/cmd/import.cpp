@@ -174,8 +174,7 @@ int run_import(const Arguments& arguments) {
   const Result<ImportResult>& read = *reading;
   if (!read) {
     print_error(placed_in(in_path, read.failure()) + "; nothing written\n");
-    // A failure that names its file is about it whatever the format.
-    if (guessed && read.failure().file.empty()) print_message(guessed_format_hint(*format));
+    if (guessed && format_may_be_wrong(read.failure())) print_message(guessed_format_hint(*format));
     return kExitFailed;
   }
   const ImportResult& result = *read;

@@ -183,7 +183,7 @@ int run_merge(const Arguments& arguments) {
       Failure failure = rows.failure();
       failure.file = source.file.shown;
       print_error(describe(failure) + "; nothing written\n");
-      if (source.file.guessed && rows.failure().file.empty()) print_message(guessed_format_hint(*source.file.format));
+      if (source.file.guessed && format_may_be_wrong(rows.failure())) print_message(guessed_format_hint(*source.file.format));
       return kExitFailed;
     }
     source.rows = std::move(*rows);

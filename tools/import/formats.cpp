@@ -11,6 +11,7 @@
 #include "import/phonedat_reader.h"
 #include "import/table_reader.h"
 #include "io_failure.h"
+#include "io_failure.h"
 #include "text_input.h"
 
 namespace pevro::tools {
@@ -180,6 +181,10 @@ std::string guessed_format_hint(const ImportFormat& format) {
   if (format.takes_table_options)
     hint += " (a phone.dat too damaged to be known by its head: --format phonedat says what is wrong)";
   return hint;
+}
+
+bool format_may_be_wrong(const Failure& failure) {
+  return failure.file.empty() && failure.code != io_code::kRecordTooLong;
 }
 
 }  // namespace pevro::tools

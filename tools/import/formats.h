@@ -69,4 +69,10 @@ std::string import_formats_help();
 // fails on its binary bytes: --format phonedat says what is wrong with it.
 std::string guessed_format_hint(const ImportFormat& format);
 
+// Whether a reading that failed so may have failed for the format it was
+// taken in: not when the failure names its file (a read error), nor when
+// it is a record past the row limit, which only a file of the right
+// format reaches.
+bool format_may_be_wrong(const Failure& failure);
+
 }  // namespace pevro::tools

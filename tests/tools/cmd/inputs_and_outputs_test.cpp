@@ -276,6 +276,7 @@ TEST(RowLimit, EveryCommandStopsWhereTheLookupStops) {
       {data_tool() + "export -o out.csv FILE", 1, stops + "; nothing written"},
       {data_tool() + "import -o out.dat FILE", 1, stops + "; nothing written"},
       {data_tool() + "diff FILE FILE", 2, "pevro-data: " + stops},
+      {data_tool() + "merge -o out.dat FILE", 1, stops + "; nothing written"},
   };
   const std::string cd = "cd " + quote(dir.path().string()) + " && ";
   for (const Case& c : cases) {
@@ -292,6 +293,8 @@ TEST(RowLimit, EveryCommandStopsWhereTheLookupStops) {
     const testing::Run over = with("over.dat");
     EXPECT_EQ(over.status, c.over_status);
     EXPECT_NE((over.out + over.err).find(c.over_message), std::string::npos) << over.err.substr(0, 500);
+    // The file was taken in its format rightly: no word on reading it as another.
+    EXPECT_EQ(over.err.find("--format"), std::string::npos) << over.err.substr(0, 500);
     EXPECT_FALSE(fs::exists(dir.path() / "out.csv"));
     EXPECT_FALSE(fs::exists(dir.path() / "out.dat"));
   }
