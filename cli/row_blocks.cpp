@@ -126,7 +126,7 @@ bool TableBlocks::next(RowBlock& block) {
       if (cut < lines.size()) return true;  // full
       continue;
     }
-    // A record that runs past the bytes read needs more.
+    // The same before a record that runs past the bytes read.
     if (!block.empty() && !reader_.line_end_buffered() && reader_.read_may_wait()) return true;
     if (!reader_.next(record_)) return !block.empty();
     ++records_;
