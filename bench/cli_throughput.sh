@@ -177,3 +177,8 @@ echo
 /usr/bin/time -f "peak memory, 8 threads: %M KiB" "$lookup" --data "$data" --threads 8 < numbers.txt > out.tsv
 cmp -s out.tsv output_sized && echo "the threaded output is the one-thread output, byte for byte" ||
   { echo "bench/cli_throughput.sh: the threaded output differs from one thread's" >&2; exit 1; }
+# So is the large table's, whose blocks are cut across many reads.
+"$lookup" --data "$data" --threads 1 --csv --header --column 2 < table10m.csv > table_one.csv
+"${pin[@]}" "$lookup" --data "$data" --threads 2 --csv --header --column 2 < table10m.csv > table_two.csv
+cmp -s table_one.csv table_two.csv && echo "and so is the 10,000,000-row table's" ||
+  { echo "bench/cli_throughput.sh: the 10,000,000-row table's threaded output differs from one thread's" >&2; exit 1; }

@@ -109,9 +109,10 @@ bool TableBlocks::next(RowBlock& block) {
   block.records_before = records_;
   std::size_t rows = 0;
   for (;;) {
-    // As with lines, rows read are handed out before reading more, which
-    // may wait for a writer that waits for these rows' answers.
-    if (!block.empty() && reader_.all_given()) return true;
+    // As with lines, rows read are handed out before a read that may wait
+    // for a writer that waits for these rows' answers; a read that will
+    // not wait goes on filling the block.
+    if (!block.empty() && reader_.all_given() && reader_.read_may_wait()) return true;
     std::size_t first_line = 0;
     const std::string_view lines = reader_.plain_lines(first_line);
     if (!lines.empty()) {
@@ -125,8 +126,8 @@ bool TableBlocks::next(RowBlock& block) {
       if (cut < lines.size()) return true;  // full
       continue;
     }
-    // A quoted record that runs past the bytes read may still need more.
-    if (!block.empty() && !reader_.line_end_buffered()) return true;
+    // The same before a record that runs past the bytes read.
+    if (!block.empty() && !reader_.line_end_buffered() && reader_.read_may_wait()) return true;
     if (!reader_.next(record_)) return !block.empty();
     ++records_;
     if (record_.too_long) {

@@ -87,7 +87,9 @@ class LineBlocks final : public RowBlocks {
 };
 
 // A table's records, after its header and first row, which the run reads
-// itself (`records_before` of them) from the same reader.
+// itself (`records_before` of them) from the same reader. The reader reads
+// a block's size at a time from then on: a read of several blocks' bytes
+// in one turn at the input held the other threads waiting for it.
 class TableBlocks final : public RowBlocks {
  public:
   TableBlocks(CsvReader& reader, std::size_t records_before, std::size_t column, BlockSize size)
@@ -96,7 +98,9 @@ class TableBlocks final : public RowBlocks {
         max_row_bytes_(reader.max_record_bytes()),
         size_(size),
         records_(records_before),
-        column_(column) {}
+        column_(column) {
+    reader_.read_in_pieces_of(size_.bytes);
+  }
   bool next(RowBlock& block) override;
   void answer(RowAnswerer& answerer, const RowBlock& block, std::string& out,
               std::string& diagnostics) const override;

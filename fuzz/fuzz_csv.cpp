@@ -340,15 +340,18 @@ void check_table_answers(std::string_view csv, std::size_t block, const pevro::C
   FUZZ_CHECK(blocks_diagnostics == diagnostics);
 
   // On threads (--threads), the table cut into blocks of a few bytes, so
-  // that block edges fall inside quoted fields: the same output, messages
+  // that block edges fall inside quoted fields, read from a pipe that
+  // pauses, so that a block both goes on across reads and ends before one
+  // that would wait, by a reader that read more at a time before the
+  // blocks (as a run's reader reads a megabyte): the same output, messages
   // and counts.
   StringSink threads_out, threads_diagnostics;
   pevro::cli::BlockOutput out_block(threads_out), diagnostics_block(threads_diagnostics);
   pevro::cli::RowAnswerer main(lookup(), settings);
   main.set_minimum_width(column + 1);
   {
-    pevro::StringSource threads_source(csv, block);
-    pevro::CsvReader threads_reader(threads_source, block, reading, limit);
+    PausingString threads_source(csv, block);
+    pevro::CsvReader threads_reader(threads_source, 3 * block + 1, reading, limit);
     pevro::cli::ParallelRows rows(lookup(), settings, 2);
     FUZZ_CHECK(rows.run_table(threads_reader, column, pevro::cli::BlockSize{.bytes = block}, main, out_block,
                               diagnostics_block));

@@ -19,6 +19,7 @@
 // record starts after it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -127,6 +128,14 @@ class CsvReader {
   // Whether every byte read has been given, so that the next record needs
   // a read, which may wait for a writer.
   bool all_given() const { return pos_ == buffer_.size() && !skipping_; }
+  // Whether a read may wait for the input's writer (a pipe or terminal
+  // whose writer paused); never for a regular file, nor after the end.
+  bool read_may_wait() { return !eof_ && !source_.ready(); }
+  // Reads from now on take `bytes` at a time (at least 16): a caller that
+  // takes a block of about that size at a time, on turns with other
+  // threads, then pays for about one read in each turn rather than for a
+  // read of several blocks in one turn while the other threads wait.
+  void read_in_pieces_of(std::size_t bytes) { block_size_ = std::max<std::size_t>(bytes, 16); }
   // Before the first read: the input is a part of a table that starts on
   // line `line` at the start of a record, so no byte order mark is dropped.
   void start_inside_table(std::size_t line) {
