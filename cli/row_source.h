@@ -24,7 +24,7 @@ struct RowsIn {
     kRecord,   // one record of a table, `record`
   };
   Kind kind = Kind::kEnd;
-  std::string_view text;
+  std::string_view text{};
   std::size_t line = 0;
   const CsvRecord* record = nullptr;
 };
