@@ -33,7 +33,7 @@ std::string head_of(const std::string& path) {
 // the command that makes a data file of it; nothing where it shows none.
 std::optional<std::string> what_it_is_instead(const std::string& path) {
   const std::string head = head_of(path);
-  if (looks_like_phone_dat(path)) return phone_dat_hint(path);
+  if (looks_like_phone_dat(path, head)) return phone_dat_hint(path);
   const InputVerdict verdict = judge_opening(head, head.size() < kHeadLookedAt, TextChoices{});
   if (verdict.refused()) return path + " " + verdict.refusal;
   const std::string import = "pevro-data import -o pevro.dat " + path + " makes a data file of it";
@@ -67,7 +67,7 @@ void note_data_file(const SearchingDataFileSystem& files, const IndexedLookup& l
   const FirstMatchIndex& index = lookup.index();
   if (const IoFailure* failure = index.tail_failure()) {
     // The line, as an editor counts it: records are no count of the user's.
-    const std::uint64_t line = lookup.database()->info().problem_line;
+    const std::uint64_t line = lookup.database() ? lookup.database()->info().problem_line : 0;
     const std::string why = " (" + without_full_stop(failure_text(*failure)) + ")";
     if (index.record_count() == 0) {
       diagnostics += "pevro-lookup: the data file " + path + " holds no record it can read: it fails" +

@@ -11,19 +11,24 @@
 
 namespace pevro {
 
-bool looks_like_phone_dat(const std::string& path) {
+bool looks_like_phone_dat(const std::string& path, std::string_view head) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   if (name == "phone.dat") return true;
-  char head[8];
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  const ssize_t n = ::read(fd, head, sizeof head);
-  ::close(fd);
-  if (n != sizeof head || !byte_words::all_digits(std::string_view(head, 4))) return false;
+  if (head.size() < 8 || !byte_words::all_digits(head.substr(0, 4))) return false;
   // An offset inside a file of a few megabytes has a zero high byte; text
   // never holds one.
   return head[7] == '\0';
+}
+
+bool looks_like_phone_dat(const std::string& path) {
+  char head[8];
+  ssize_t n = 0;
+  if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd >= 0) {
+    n = ::read(fd, head, sizeof head);
+    ::close(fd);
+  }
+  return looks_like_phone_dat(path, std::string_view(head, n > 0 ? static_cast<std::size_t>(n) : 0));
 }
 
 bool region_texts_are_utf8(const FirstMatchIndex& index) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "first_match_index.h"
 
@@ -13,6 +14,8 @@ namespace pevro {
 // A phone.dat file fails at its first record: a four-digit version, then
 // the binary offset of its index. Its name, or those opening bytes, tell it.
 bool looks_like_phone_dat(const std::string& path);
+// The same for a file whose opening bytes are already read.
+bool looks_like_phone_dat(const std::string& path, std::string_view head);
 
 // Region texts saved as UTF-8: some are not ASCII, and every one that is not
 // is valid UTF-8, which GBK text almost never is.
